@@ -1,0 +1,58 @@
+// The level being edited: the grid of cell codes, where each unique piece
+// was last put, the edit cursor, and the operations the keys apply to them.
+// Everything here is process-wide state; nothing here knows of the terminal.
+#ifndef QUORVELLA_LEVEL_GRID_HPP
+#define QUORVELLA_LEVEL_GRID_HPP
+
+#include <cstdint>
+
+constexpr int LEVEL_ROWS = 29;
+constexpr int LEVEL_COLS = 28;
+
+constexpr std::int32_t CELL_EMPTY = 0;
+constexpr std::int32_t CELL_WALL = 1;
+constexpr std::int32_t CELL_DOT = 2;
+constexpr std::int32_t CELL_STAR = 3;
+constexpr std::int32_t CELL_BLOCK = 4;
+constexpr std::int32_t CELL_PIECE_5 = 5;
+constexpr std::int32_t CELL_PIECE_6 = 6;
+constexpr std::int32_t CELL_PIECE_7 = 7;
+constexpr std::int32_t CELL_PIECE_8 = 8;
+constexpr std::int32_t CELL_PIECE_9 = 9;
+
+constexpr int PIECE_COUNT = CELL_PIECE_9 - CELL_PIECE_5 + 1;
+
+struct Position {
+    std::int32_t row;
+    std::int32_t col;
+};
+
+enum Direction { DIRECTION_UP, DIRECTION_DOWN, DIRECTION_LEFT, DIRECTION_RIGHT };
+
+// level_grid[row][col]; any 32-bit value may stand in a cell, since the
+// file reader keeps whatever number it finds.
+extern std::int32_t level_grid[LEVEL_ROWS][LEVEL_COLS];
+
+// Entry k - CELL_PIECE_5 is where piece k was last placed, loaded or put by
+// the default level. Nothing else keeps it in step with the grid.
+extern Position piece_positions[PIECE_COUNT];
+
+extern Position cursor;
+
+bool is_piece(std::int32_t code);
+
+// Every cell empty, every piece position and the cursor at (0, 0).
+void reset_level();
+
+// code is 0 to 4: the cell under the cursor takes it.
+void set_cell(std::int32_t code);
+
+// code is 5 to 9: the piece moves to the cursor, emptying its old cell if
+// that cell still holds it.
+void place_piece(std::int32_t code);
+
+void fill_dots();
+void clear_dots();
+void move_cursor(Direction direction);
+
+#endif
