@@ -1,0 +1,122 @@
+#include "editor/draw.hpp"
+
+#include "editor/screen.hpp"
+#include "level/level_grid.hpp"
+
+#include <cstring>
+
+int shown_save_error;
+
+struct CellLook {
+    chtype glyph;
+    short pair;
+    attr_t extra;
+};
+
+// Indexed by cell code.
+static const CellLook CELL_LOOKS[] = {
+    {' ', PAIR_TEXT, A_NORMAL},    {' ', PAIR_WALL, A_NORMAL},    {'.', PAIR_DOT, A_NORMAL},
+    {'*', PAIR_STAR, A_BOLD},      {' ', PAIR_BLOCK, A_NORMAL},   {'&', PAIR_PIECE_5, A_NORMAL},
+    {'&', PAIR_PIECE_6, A_NORMAL}, {'&', PAIR_PIECE_7, A_NORMAL}, {'&', PAIR_PIECE_8, A_NORMAL},
+    {'C', PAIR_PIECE_9, A_NORMAL},
+};
+constexpr int KNOWN_CODES = sizeof CELL_LOOKS / sizeof CELL_LOOKS[0];
+
+struct Swatch {
+    int line;
+    int col;
+    chtype glyph;
+    short pair;
+    attr_t extra;
+};
+
+static const char *const LEGEND_LINE_1 = "0)     1)       2)     3)";
+static const char *const LEGEND_LINE_2 = "4)     5-8)     9)     F/C/Q";
+
+static const Swatch SWATCHES[] = {
+    {1, 3, ' ', PAIR_TEXT, A_NORMAL},  {1, 10, ' ', PAIR_WALL, A_NORMAL},
+    {1, 19, '.', PAIR_DOT, A_NORMAL},  {1, 26, '*', PAIR_STAR, A_BOLD},
+    {2, 3, ' ', PAIR_BLOCK, A_NORMAL}, {2, 12, '&', PAIR_PIECE_5, A_NORMAL},
+    {2, 19, 'C', PAIR_PIECE_9, A_NORMAL},
+};
+
+static const char *const SAVE_FAILED_TEXT = "Not saved, q to retry:";
+
+static void use_pair(WINDOW *window, short pair)
+{
+    // wattr_on with a colour pair replaces the window's colour.
+    wattr_on(window, static_cast<attr_t>(COLOR_PAIR(pair)), nullptr);
+}
+
+static void put_glyph(WINDOW *window, int line, int col, chtype glyph)
+{
+    if (wmove(window, line, col) != ERR)
+        waddch(window, glyph);
+}
+
+// A code without a look of its own keeps the glyph, attribute and colour
+// of the cell drawn before it.
+static void draw_grid()
+{
+    chtype glyph = ' ';
+    attr_t extra = A_NORMAL;
+    for (int row = 0; row < LEVEL_ROWS; row++) {
+        for (int col = 0; col < LEVEL_COLS; col++) {
+            std::int32_t code = level_grid[row][col];
+            if (code >= 0 && code < KNOWN_CODES) {
+                glyph = CELL_LOOKS[code].glyph;
+                extra = CELL_LOOKS[code].extra;
+                use_pair(level_window, CELL_LOOKS[code].pair);
+            }
+            put_glyph(level_window, row, col, glyph | extra);
+        }
+    }
+}
+
+static void draw_cursor()
+{
+    use_pair(level_window, PAIR_CURSOR);
+    put_glyph(level_window, cursor.row, cursor.col, 'X');
+}
+
+static void clear_status_lines()
+{
+    for (int line = 1; line <= 2; line++) {
+        wmove(status_window, line, 0);
+        wclrtoeol(status_window);
+    }
+}
+
+static void draw_legend()
+{
+    use_pair(status_window, PAIR_TEXT);
+    mvwaddstr(status_window, 1, 0, LEGEND_LINE_1);
+    mvwaddstr(status_window, 2, 0, LEGEND_LINE_2);
+    for (const Swatch &swatch : SWATCHES) {
+        use_pair(status_window, swatch.pair);
+        put_glyph(status_window, swatch.line, swatch.col, swatch.glyph | swatch.extra);
+    }
+}
+
+static void draw_save_failure()
+{
+    use_pair(status_window, PAIR_TEXT);
+    mvwaddstr(status_window, 1, 0, SAVE_FAILED_TEXT);
+    mvwaddnstr(status_window, 2, 0, std::strerror(shown_save_error), getmaxx(status_window));
+}
+
+void draw_screen()
+{
+    draw_grid();
+    draw_cursor();
+    clear_status_lines();
+    if (shown_save_error != 0)
+        draw_save_failure();
+    else
+        draw_legend();
+    // The level window goes last, so that the screen line both windows
+    // share shows the grid's last row, not the status window's blank line.
+    wnoutrefresh(status_window);
+    wnoutrefresh(level_window);
+    doupdate();
+}

@@ -1,0 +1,12 @@
+// Painting the grid, the cursor and the legend.
+#ifndef QUORVELLA_EDITOR_DRAW_HPP
+#define QUORVELLA_EDITOR_DRAW_HPP
+
+// The errno value of the last save that failed, shown in place of the
+// legend while it is not 0.
+extern int shown_save_error;
+
+// Repaints everything; curses sends only what changed on the terminal.
+void draw_screen();
+
+#endif

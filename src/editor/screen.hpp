@@ -1,0 +1,38 @@
+// The terminal: curses mode, the colour palette and the two windows.
+#ifndef QUORVELLA_EDITOR_SCREEN_HPP
+#define QUORVELLA_EDITOR_SCREEN_HPP
+
+#include <curses.h>
+
+// Colour pairs; several share colours but each has its own use.
+enum ColourPair : short {
+    PAIR_WALL = 1,
+    PAIR_TEXT = 2, // empty cells and the legend
+    PAIR_DOT = 3,
+    PAIR_STAR = 4,
+    PAIR_BLOCK = 5,
+    PAIR_PIECE_5 = 6,
+    PAIR_PIECE_6 = 7,
+    PAIR_PIECE_7 = 8,
+    PAIR_PIECE_8 = 9,
+    PAIR_SPARE = 10, // defined, drawn with nowhere
+    PAIR_PIECE_9 = 11,
+    PAIR_CURSOR = 12,
+};
+
+constexpr int MIN_SCREEN_LINES = 32;
+constexpr int MIN_SCREEN_COLS = 29;
+
+// The grid, one character a cell, at screen line 1, column 1.
+extern WINDOW *level_window;
+// The legend on its lines 1 and 2; its line 0 lies under the grid's last row.
+extern WINDOW *status_window;
+
+void init_screen();
+
+// Returns only when the terminal has at least 32 lines and 29 columns.
+void check_screen_size();
+
+void create_windows(int lines, int cols, int top, int left);
+
+#endif

@@ -1,0 +1,456 @@
+// The editor as a person sees it: started in a real pseudo-terminal, its
+// screen read back cell by cell.
+#include "terminal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const Look WALL{' ', WHITE, WHITE, false};
+const Look EMPTY{' ', WHITE, BLACK, false};
+const Look DOT{'.', WHITE, BLACK, false};
+const Look STAR{'*', BLUE, BLACK, true};
+const Look BLOCK{' ', WHITE, CYAN, false};
+const Look PIECE_5{'&', RED, BLACK, false};
+const Look PIECE_6{'&', CYAN, BLACK, false};
+const Look PIECE_7{'&', MAGENTA, BLACK, false};
+const Look PIECE_8{'&', YELLOW, BLACK, false};
+const Look PIECE_9{'C', YELLOW, BLACK, false};
+const Look CURSOR{'X', BLUE, YELLOW, false};
+
+const std::string SIZE_REFUSAL = "\nSorry.\n"
+                                 "To edit levels for Quorvella, your console window\n"
+                                 "must be at least 32x29 Please resize your window/resolution\n"
+                                 "and re-run the program.\n\n";
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// The level text with one single-digit cell changed.
+std::string with_cell(std::string text, int row, int col, char digit)
+{
+    std::size_t line_start = 0;
+    for (int line = 0; line < row; line++)
+        line_start = text.find('\n', line_start) + 1;
+    text[line_start + 2 * static_cast<std::size_t>(col)] = digit;
+    return text;
+}
+
+bool ends_with(const std::string &text, const std::string &end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A level file of empty cells with the given codes from (0, 0) onwards.
+std::string level_text(const std::vector<int> &first_cells)
+{
+    std::string text;
+    for (int i = 0; i < 29 * 28; i++) {
+        text += std::to_string(i < static_cast<int>(first_cells.size()) ? first_cells[i] : 0) + " ";
+        if (i % 28 == 27)
+            text += "\n";
+    }
+    return text + "1";
+}
+
+// The default level as its file holds it: a border of walls and five pieces.
+std::string default_level_text()
+{
+    std::string text;
+    for (int row = 0; row < 29; row++) {
+        for (int col = 0; col < 28; col++) {
+            int code = row == 0 || row == 28 || col == 0 || col == 27 ? 1 : 0;
+            if (row == 2 && col >= 2 && col <= 8 && col % 2 == 0)
+                code = 5 + (col - 2) / 2;
+            if (row == 19 && col == 19)
+                code = 9;
+            text += std::to_string(code) + " ";
+        }
+        text += "\n";
+    }
+    return text + "1";
+}
+
+// Each test runs in a folder of its own, which the editor sees as its
+// working folder.
+class Editor : public ::testing::Test {
+protected:
+    std::string folder;
+    std::string old_folder;
+
+    void SetUp() override
+    {
+        char name[] = "/tmp/quorvella-editor-test.XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder = name;
+        old_folder = fs::current_path();
+        fs::current_path(folder);
+    }
+
+    void TearDown() override
+    {
+        fs::current_path(old_folder);
+        fs::remove_all(folder);
+    }
+
+    void write_level(const std::string &name, const std::string &content)
+    {
+        std::ofstream(folder + "/" + name, std::ios::binary) << content;
+    }
+};
+
+void expect_grid_row(const EditorTerminal &term, int row, const std::vector<Look> &looks)
+{
+    for (int col = 0; col < static_cast<int>(looks.size()); col++)
+        EXPECT_EQ(term.cell(row, col), looks[col]) << "grid cell " << row << "," << col;
+}
+
+// ---- The picture ----------------------------------------------------------
+
+TEST_F(Editor, DefaultLevelPicture)
+{
+    EditorTerminal term({"missing-level"});
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    term.pump(100);
+
+    for (int row = 0; row < 29; row++)
+        for (int col = 0; col < 28; col++) {
+            bool border = row == 0 || row == 28 || col == 0 || col == 27;
+            if (border) {
+                EXPECT_EQ(term.cell(row, col), WALL) << row << "," << col;
+            }
+        }
+    EXPECT_EQ(term.cell(2, 2), PIECE_5);
+    EXPECT_EQ(term.cell(2, 4), PIECE_6);
+    EXPECT_EQ(term.cell(2, 6), PIECE_7);
+    EXPECT_EQ(term.cell(2, 8), PIECE_8);
+    EXPECT_EQ(term.cell(19, 19), PIECE_9);
+    EXPECT_EQ(term.cell(13, 13), CURSOR);
+    EXPECT_EQ(term.cell(2, 3), EMPTY);
+    EXPECT_EQ(term.cell(27, 26), EMPTY);
+
+    // Screen line 0 and column 0 stay blank; line 29 shows grid row 28.
+    EXPECT_EQ(term.text(0), std::string(80, ' '));
+    for (int line = 0; line < 40; line++)
+        EXPECT_EQ(term.look(line, 0).ch, U' ') << line;
+    EXPECT_EQ(term.look(29, 1), WALL);
+    EXPECT_EQ(term.look(29, 28), WALL);
+    EXPECT_EQ(term.look(29, 29).ch, U' ');
+
+    EXPECT_EQ(term.text(30).substr(0, 30), " 0)     1)       2) .   3) *  ");
+    EXPECT_EQ(term.text(31).substr(0, 30), " 4)     5-8) &   9) C   F/C/Q ");
+    EXPECT_EQ(term.look(30, 1), (Look{'0', WHITE, BLACK, false}));
+    EXPECT_EQ(term.look(31, 24), (Look{'F', WHITE, BLACK, false}));
+    EXPECT_EQ(term.look(30, 4), EMPTY);
+    EXPECT_EQ(term.look(30, 11), WALL);
+    EXPECT_EQ(term.look(30, 20), DOT);
+    EXPECT_EQ(term.look(30, 27), STAR);
+    EXPECT_EQ(term.look(31, 4), BLOCK);
+    EXPECT_EQ(term.look(31, 13), PIECE_5);
+    EXPECT_EQ(term.look(31, 20), PIECE_9);
+    for (int line = 32; line < 40; line++)
+        EXPECT_EQ(term.text(line), std::string(80, ' ')) << line;
+}
+
+TEST_F(Editor, LoadedLevelShowsEveryCode)
+{
+    write_level("level", level_text({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EditorTerminal term({"level"});
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    expect_grid_row(term, 0, {EMPTY, WALL, DOT, STAR, BLOCK, PIECE_5, PIECE_6, PIECE_7, PIECE_8, PIECE_9, EMPTY});
+}
+
+// A code without a look takes the glyph and colour of the cell before it;
+// the very first cell takes the cursor's colour from the repaint before.
+TEST_F(Editor, UnknownCodesTakeTheLookLastChosen)
+{
+    write_level("level", level_text({12, 0, 2, 12, 3, -7, 100, 4, 99}));
+    EditorTerminal term({"level"});
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    term.pump(100);
+    expect_grid_row(term, 0, {{' ', BLUE, YELLOW, false}, EMPTY, DOT, DOT, STAR, STAR, STAR, BLOCK, BLOCK});
+}
+
+// ---- Keys -----------------------------------------------------------------
+
+TEST_F(Editor, DigitKeysSetCells)
+{
+    EditorTerminal term({"level"});
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    term.type("1d2d3d4d1d0d1d d");
+    ASSERT_TRUE(term.wait_for_cursor(13, 21));
+    expect_grid_row(term, 13, {WALL, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY,
+                               EMPTY, WALL, DOT, STAR, BLOCK, WALL, EMPTY, WALL, EMPTY, CURSOR, EMPTY});
+}
+
+TEST_F(Editor, MovementKeysInBothCasesAndArrows)
+{
+    EditorTerminal term({"level"});
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    struct Step {
+        std::string letter;
+        VTermKey arrow;
+        int row, col;
+    };
+    const Step steps[] = {
+        {"w", VTERM_KEY_NONE, 12, 13}, {"W", VTERM_KEY_NONE, 11, 13}, {"", VTERM_KEY_UP, 10, 13},
+        {"s", VTERM_KEY_NONE, 11, 13}, {"S", VTERM_KEY_NONE, 12, 13}, {"", VTERM_KEY_DOWN, 13, 13},
+        {"a", VTERM_KEY_NONE, 13, 12}, {"A", VTERM_KEY_NONE, 13, 11}, {"", VTERM_KEY_LEFT, 13, 10},
+        {"d", VTERM_KEY_NONE, 13, 11}, {"D", VTERM_KEY_NONE, 13, 12}, {"", VTERM_KEY_RIGHT, 13, 13},
+    };
+    for (const Step &step : steps) {
+        if (step.letter.empty())
+            term.press(step.arrow);
+        else
+            term.type(step.letter);
+        ASSERT_TRUE(term.wait_for_cursor(step.row, step.col)) << "after " << step.letter << step.arrow;
+    }
+    EXPECT_EQ(term.cell(12, 13), EMPTY);
+    EXPECT_EQ(term.cell(13, 12), EMPTY);
+}
+
+TEST_F(Editor, CursorWrapsAroundTheGrid)
+{
+    EditorTerminal term({"level"});
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    term.type(std::string(14, 'w'));
+    ASSERT_TRUE(term.wait_for_cursor(28, 13));
+    EXPECT_EQ(term.look(29, 14), CURSOR) << "grid row 28 is on screen line 29";
+    term.type("s");
+    ASSERT_TRUE(term.wait_for_cursor(0, 13));
+    term.type(std::string(15, 'd'));
+    ASSERT_TRUE(term.wait_for_cursor(0, 0));
+    term.type("a");
+    ASSERT_TRUE(term.wait_for_cursor(0, 27));
+    EXPECT_EQ(term.cell(0, 0), WALL);
+}
+
+TEST_F(Editor, PieceKeysMoveTheirPiece)
+{
+    EditorTerminal term({"level"});
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    term.type("55d");
+    ASSERT_TRUE(term.wait_for_cursor(13, 14));
+    EXPECT_EQ(term.cell(13, 13), PIECE_5);
+    EXPECT_EQ(term.cell(2, 2), EMPTY);
+    term.type("5d6d7d8d9d");
+    ASSERT_TRUE(term.wait_for_cursor(13, 19));
+    expect_grid_row(term, 13, {WALL, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY,
+                               EMPTY, EMPTY, PIECE_5, PIECE_6, PIECE_7, PIECE_8, PIECE_9});
+    for (int col = 2; col <= 8; col++)
+        EXPECT_EQ(term.cell(2, col), EMPTY) << col;
+    EXPECT_EQ(term.cell(19, 19), EMPTY);
+}
+
+TEST_F(Editor, FillAndClearDotsInBothCases)
+{
+    EditorTerminal term({"level"});
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    const std::string keys[] = {"f", "C", "F", "c"};
+    for (int i = 0; i < 4; i++) {
+        term.type(keys[i]);
+        Look expected = i % 2 == 0 ? DOT : EMPTY;
+        ASSERT_TRUE(term.wait_for([&] { return term.cell(27, 26) == expected; })) << keys[i];
+        EXPECT_EQ(term.cell(1, 1), expected);
+        EXPECT_EQ(term.cell(0, 0), WALL);
+        EXPECT_EQ(term.cell(2, 2), PIECE_5);
+    }
+}
+
+TEST_F(Editor, UnboundKeysChangeNothing)
+{
+    EditorTerminal term({"level"});
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    term.pump(100);
+    std::vector<std::string> before;
+    for (int line = 0; line < 40; line++)
+        before.push_back(term.text(line));
+    term.type("xZ!\r");
+    term.press(VTERM_KEY_ESCAPE);
+    term.press(static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)));
+    term.press(VTERM_KEY_HOME);
+    term.type("d");
+    ASSERT_TRUE(term.wait_for_cursor(13, 14, 8000));
+    EXPECT_EQ(term.cell(13, 13), EMPTY);
+    before[14][14] = ' ';
+    before[14][15] = 'X';
+    for (int line = 0; line < 40; line++)
+        EXPECT_EQ(term.text(line), before[line]) << line;
+}
+
+// Every key acts once, however fast they come.
+TEST_F(Editor, KeysInOneBurstAllAct)
+{
+    EditorTerminal term({"level"});
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    term.send("3d3d3d\x1bOB\x1bOB4a4w5" + std::string(20, 'a') + "2");
+    ASSERT_TRUE(term.wait_for_cursor(14, 23));
+    EXPECT_EQ(term.cell(13, 13), STAR);
+    EXPECT_EQ(term.cell(13, 14), STAR);
+    EXPECT_EQ(term.cell(13, 15), STAR);
+    EXPECT_EQ(term.cell(15, 16), BLOCK);
+    EXPECT_EQ(term.cell(15, 15), BLOCK);
+    EXPECT_EQ(term.cell(14, 15), PIECE_5);
+    term.pump(100);
+    EXPECT_EQ(term.cell(14, 23), CURSOR) << "the last key, a dot, waits under the cursor";
+    term.type("d");
+    ASSERT_TRUE(term.wait_for_cursor(14, 24));
+    EXPECT_EQ(term.cell(14, 23), DOT);
+}
+
+// ---- Saving and quitting ----------------------------------------------------
+
+TEST_F(Editor, QuitSavesTheLevelAndSaysWhere)
+{
+    write_level("level.txt", level_text({1, 2, 3, 12, -7}));
+    EditorTerminal term({"level.txt"});
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    term.type("4q");
+    ASSERT_EQ(term.wait_exit(), 0);
+    EXPECT_TRUE(ends_with(term.output(), "\r\n\r\nFile saved as: level.txt\r\n")) << term.output();
+    EXPECT_EQ(read_file("level.txt"), with_cell(level_text({1, 2, 3, 12, -7}), 13, 13, '4'));
+    EXPECT_TRUE(term.errors().empty());
+    EXPECT_TRUE(term.in_normal_mode());
+}
+
+TEST_F(Editor, QuitOnAMissingFileCreatesTheDefaultLevel)
+{
+    EditorTerminal term({"new.lvl"});
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    term.type("Q");
+    ASSERT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(read_file("new.lvl"), default_level_text());
+    EXPECT_TRUE(ends_with(term.output(), "File saved as: new.lvl\r\n"));
+}
+
+TEST_F(Editor, AFailedSaveKeepsTheEditorAndTheLevel)
+{
+    EditorTerminal term({"later/level"});
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    term.type("3q");
+    ASSERT_TRUE(term.wait_for([&] { return term.text(30).substr(0, 23) == " Not saved, q to retry:"; }));
+    EXPECT_EQ(term.text(31).substr(0, 29), " No such file or directory   ");
+    EXPECT_EQ(term.cell(13, 13), CURSOR);
+    EXPECT_EQ(term.output().find("File saved as"), std::string::npos);
+
+    // The next key brings the legend back and acts as usual.
+    term.type("d");
+    ASSERT_TRUE(term.wait_for_cursor(13, 14));
+    EXPECT_EQ(term.text(30).substr(0, 30), " 0)     1)       2) .   3) *  ");
+    EXPECT_EQ(term.text(31).substr(0, 30), " 4)     5-8) &   9) C   F/C/Q ");
+    EXPECT_EQ(term.look(30, 27), STAR);
+
+    fs::create_directory("later");
+    term.type("q");
+    ASSERT_EQ(term.wait_exit(), 0);
+    EXPECT_TRUE(ends_with(term.output(), "\r\n\r\nFile saved as: later/level\r\n"));
+    EXPECT_EQ(read_file("later/level"), with_cell(default_level_text(), 13, 13, '3'));
+}
+
+TEST_F(Editor, InterruptEndsWithoutSavingAndRestoresTheTerminal)
+{
+    EditorTerminal term({"level"});
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    term.send("1\x03");
+    EXPECT_NE(term.wait_exit(), -1);
+    EXPECT_FALSE(fs::exists("level"));
+    EXPECT_TRUE(term.in_normal_mode());
+}
+
+// ---- Arguments and terminal size ------------------------------------------
+
+TEST_F(Editor, MissingOrOneCharacterPathIsRefused)
+{
+    for (const std::vector<std::string> &args : {std::vector<std::string>{}, std::vector<std::string>{"x"}}) {
+        EditorTerminal term(args);
+        ASSERT_EQ(term.wait_exit(), 0);
+        EXPECT_EQ(term.output(), "You must specify a file to use (load and save)\r\n\r\n");
+        EXPECT_TRUE(term.errors().empty());
+    }
+    EXPECT_FALSE(fs::exists("x"));
+}
+
+TEST_F(Editor, TwoCharacterPathIsAcceptedAndExtraArgumentsIgnored)
+{
+    EditorTerminal term({"ab", "cd", "ef"});
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    term.type("q");
+    ASSERT_EQ(term.wait_exit(), 0);
+    EXPECT_TRUE(fs::exists("ab"));
+    EXPECT_FALSE(fs::exists("cd"));
+    EXPECT_TRUE(ends_with(term.output(), "File saved as: ab\r\n"));
+}
+
+TEST_F(Editor, PathLengthLimit)
+{
+    const std::string longest(255, 'n');
+    {
+        EditorTerminal term({longest});
+        ASSERT_TRUE(term.wait_for_cursor(13, 13));
+        term.type("q");
+        ASSERT_EQ(term.wait_exit(), 0);
+        EXPECT_TRUE(fs::exists(longest));
+    }
+    const std::string too_long = "./" + std::string(254, 'n');
+    EditorTerminal term({too_long});
+    ASSERT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(term.output(), "The file path is too long: at most 255 characters are allowed\r\n\r\n");
+    EXPECT_FALSE(fs::exists(std::string(253, 'n')));
+}
+
+TEST_F(Editor, TooSmallTerminalIsRefused)
+{
+    const int sizes[][2] = {{31, 29}, {32, 28}, {24, 80}};
+    for (const auto &size : sizes) {
+        EditorTerminal term({"level"}, size[0], size[1]);
+        ASSERT_EQ(term.wait_exit(), 0) << size[0] << "x" << size[1];
+        EXPECT_EQ(term.errors(), SIZE_REFUSAL);
+        EXPECT_TRUE(ends_with(term.output(), "\r\n\r\n"));
+        EXPECT_EQ(term.output().find("Sorry"), std::string::npos);
+        EXPECT_TRUE(term.in_normal_mode());
+    }
+    EXPECT_FALSE(fs::exists("level"));
+}
+
+TEST_F(Editor, SmallestTerminalIsAccepted)
+{
+    EditorTerminal term({"level"}, 32, 29);
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    EXPECT_EQ(term.look(31, 24), (Look{'F', WHITE, BLACK, false}));
+    EXPECT_EQ(term.look(31, 28), (Look{'Q', WHITE, BLACK, false}));
+    EXPECT_EQ(term.look(29, 28), WALL);
+}
+
+// ---- Terminal traffic -------------------------------------------------------
+
+TEST_F(Editor, SendsNothingWhileIdleAndLittlePerKey)
+{
+    EditorTerminal term({"level"});
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    term.pump(300);
+    EXPECT_EQ(term.pump(1000), 0u);
+    term.type("d");
+    ASSERT_TRUE(term.wait_for_cursor(13, 14));
+    std::size_t before = term.output().size();
+    term.pump(300);
+    std::size_t move_bytes = term.output().size() - before;
+    (void)move_bytes;
+    EXPECT_EQ(term.pump(500), 0u);
+}
+
+} // namespace

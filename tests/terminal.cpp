@@ -1,0 +1,217 @@
+#include "terminal.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <ostream>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int elapsed_ms(Clock::time_point since)
+{
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+}
+
+int colour_index(const VTermColor &colour, bool foreground)
+{
+    if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&colour))
+        return WHITE;
+    if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&colour))
+        return BLACK;
+    if (VTERM_COLOR_IS_INDEXED(&colour))
+        return colour.indexed.idx;
+    return -1;
+}
+
+[[noreturn]] void run_editor(const std::vector<std::string> &args, int errors_fd)
+{
+    dup2(errors_fd, STDERR_FILENO);
+    setenv("TERM", "xterm-256color", 1);
+    // curses would take these over the terminal's real size.
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(QUORVELLA_EDIT));
+    for (const std::string &arg : args)
+        argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(QUORVELLA_EDIT, argv.data());
+    _exit(127);
+}
+
+} // namespace
+
+bool operator==(const Look &a, const Look &b)
+{
+    return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg && a.bold == b.bold;
+}
+
+std::ostream &operator<<(std::ostream &out, const Look &look)
+{
+    return out << "'" << static_cast<char>(look.ch) << "' fg " << look.fg << " bg " << look.bg
+               << (look.bold ? " bold" : "");
+}
+
+EditorTerminal::EditorTerminal(const std::vector<std::string> &args, int lines, int cols)
+{
+    int error_pipe[2];
+    if (pipe2(error_pipe, O_CLOEXEC) != 0)
+        std::abort();
+    struct winsize size {};
+    size.ws_row = static_cast<unsigned short>(lines);
+    size.ws_col = static_cast<unsigned short>(cols);
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ < 0)
+        std::abort();
+    if (pid_ == 0)
+        run_editor(args, error_pipe[1]);
+    close(error_pipe[1]);
+    errors_fd_ = error_pipe[0];
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+    fcntl(errors_fd_, F_SETFL, O_NONBLOCK);
+
+    vterm_ = vterm_new(lines, cols);
+    vterm_set_utf8(vterm_, 1);
+    vterm_output_set_callback(vterm_, &EditorTerminal::send_to_editor, this);
+    screen_ = vterm_obtain_screen(vterm_);
+    // No alternate screen: what the editor drew stays readable after it ends.
+    vterm_screen_reset(screen_, 1);
+}
+
+EditorTerminal::~EditorTerminal()
+{
+    if (status_ < 0 && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+    close(errors_fd_);
+    vterm_free(vterm_);
+}
+
+void EditorTerminal::send_to_editor(const char *bytes, std::size_t length, void *self)
+{
+    int fd = static_cast<EditorTerminal *>(self)->master_;
+    while (length > 0) {
+        ssize_t written = write(fd, bytes, length);
+        if (written < 0 && errno != EAGAIN && errno != EINTR)
+            return;
+        if (written > 0) {
+            bytes += written;
+            length -= static_cast<std::size_t>(written);
+        }
+    }
+}
+
+// Reads what has arrived within the timeout, screen output and standard
+// error both; returns the screen bytes.
+std::size_t EditorTerminal::read_available(int timeout_ms)
+{
+    struct pollfd fds[2] = {{master_, POLLIN, 0}, {errors_fd_, POLLIN, 0}};
+    if (poll(fds, 2, timeout_ms) <= 0)
+        return 0;
+    char buffer[65536];
+    std::size_t got = 0;
+    ssize_t n;
+    while ((n = read(master_, buffer, sizeof buffer)) > 0) {
+        output_.append(buffer, static_cast<std::size_t>(n));
+        vterm_input_write(vterm_, buffer, static_cast<std::size_t>(n));
+        got += static_cast<std::size_t>(n);
+    }
+    while ((n = read(errors_fd_, buffer, sizeof buffer)) > 0)
+        errors_.append(buffer, static_cast<std::size_t>(n));
+    if (got == 0 && (fds[0].revents & (POLLHUP | POLLERR)))
+        usleep(1000); // the editor has gone; do not spin on the hang-up
+    return got;
+}
+
+bool EditorTerminal::wait_for(const std::function<bool()> &done, int timeout_ms)
+{
+    Clock::time_point start = Clock::now();
+    while (!done()) {
+        int left = timeout_ms - elapsed_ms(start);
+        if (left <= 0)
+            return false;
+        read_available(left < 20 ? left : 20);
+    }
+    return true;
+}
+
+bool EditorTerminal::wait_for_cursor(int row, int col, int timeout_ms)
+{
+    return wait_for([&] { return cell(row, col) == Look{'X', BLUE, YELLOW, false}; }, timeout_ms);
+}
+
+std::size_t EditorTerminal::pump(int ms)
+{
+    Clock::time_point start = Clock::now();
+    std::size_t got = 0;
+    for (int left = ms; left > 0; left = ms - elapsed_ms(start))
+        got += read_available(left);
+    return got;
+}
+
+void EditorTerminal::type(const std::string &text)
+{
+    for (unsigned char ch : text)
+        vterm_keyboard_unichar(vterm_, ch, VTERM_MOD_NONE);
+}
+
+void EditorTerminal::send(const std::string &bytes)
+{
+    send_to_editor(bytes.data(), bytes.size(), this);
+}
+
+bool EditorTerminal::in_normal_mode() const
+{
+    struct termios modes;
+    return tcgetattr(master_, &modes) == 0 && (modes.c_lflag & ECHO) && (modes.c_lflag & ICANON);
+}
+
+void EditorTerminal::press(VTermKey key)
+{
+    vterm_keyboard_key(vterm_, key, VTERM_MOD_NONE);
+}
+
+Look EditorTerminal::look(int line, int col) const
+{
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{line, col}, &cell);
+    char32_t ch = cell.chars[0] == 0 ? U' ' : cell.chars[0];
+    return Look{ch, colour_index(cell.fg, true), colour_index(cell.bg, false), cell.attrs.bold != 0};
+}
+
+std::string EditorTerminal::text(int line) const
+{
+    int lines, cols;
+    vterm_get_size(vterm_, &lines, &cols);
+    std::string result;
+    for (int col = 0; col < cols; col++)
+        result += static_cast<char>(look(line, col).ch);
+    return result;
+}
+
+int EditorTerminal::wait_exit(int timeout_ms)
+{
+    Clock::time_point start = Clock::now();
+    int status;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+        if (elapsed_ms(start) > timeout_ms)
+            return -1;
+        read_available(20);
+    }
+    while (read_available(0) > 0) {
+    }
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return status_;
+}

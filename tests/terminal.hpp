@@ -1,0 +1,82 @@
+// Runs the built editor in a pseudo-terminal and reads its screen through
+// libvterm, the way a person at a terminal would see it.
+#ifndef QUORVELLA_TESTS_TERMINAL_HPP
+#define QUORVELLA_TESTS_TERMINAL_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+#include <vterm.h>
+
+// Colour indexes of the curses palette.
+enum { BLACK = 0, RED = 1, YELLOW = 3, BLUE = 4, MAGENTA = 5, CYAN = 6, WHITE = 7 };
+
+// What one screen cell shows. The terminal's default colours count as white
+// on black, which is what curses takes them to be.
+struct Look {
+    char32_t ch;
+    int fg;
+    int bg;
+    bool bold;
+};
+
+bool operator==(const Look &a, const Look &b);
+std::ostream &operator<<(std::ostream &out, const Look &look);
+
+class EditorTerminal {
+public:
+    // Starts quorvella-edit with the given arguments in a lines x cols
+    // terminal with TERM=xterm-256color.
+    EditorTerminal(const std::vector<std::string> &args, int lines = 40, int cols = 80);
+    ~EditorTerminal();
+    EditorTerminal(const EditorTerminal &) = delete;
+    EditorTerminal &operator=(const EditorTerminal &) = delete;
+
+    // Feeds what the editor writes to the screen until done() holds or the
+    // time runs out; tells which.
+    bool wait_for(const std::function<bool()> &done, int timeout_ms = 5000);
+    // Waits until the editor shows its 'X' cursor at grid (row, col).
+    bool wait_for_cursor(int row, int col, int timeout_ms = 5000);
+    // Feeds the screen for the given time; returns the bytes it got.
+    std::size_t pump(int ms);
+
+    // Keys as a terminal sends them, keypad mode included.
+    void type(const std::string &text);
+    void press(VTermKey key);
+    // Bytes exactly as given, in one write: a burst of keys.
+    void send(const std::string &bytes);
+
+    Look look(int line, int col) const;
+    // What grid cell (row, col) shows: screen line row + 1, column col + 1.
+    Look cell(int row, int col) const { return look(row + 1, col + 1); }
+    std::string text(int line) const;
+
+    // Waits for the editor to end; its exit status, or -1 if it did not
+    // end normally within the time.
+    int wait_exit(int timeout_ms = 5000);
+
+    // Echo and line editing on, as a shell expects the terminal.
+    bool in_normal_mode() const;
+
+    const std::string &output() const { return output_; }
+    const std::string &errors() const { return errors_; }
+
+private:
+    static void send_to_editor(const char *bytes, std::size_t length, void *self);
+    std::size_t read_available(int timeout_ms);
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    int errors_fd_ = -1;
+    VTerm *vterm_ = nullptr;
+    VTermScreen *screen_ = nullptr;
+    std::string output_;
+    std::string errors_;
+    int status_ = -1;
+};
+
+#endif
