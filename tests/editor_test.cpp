@@ -444,12 +444,13 @@ TEST_F(Editor, SendsNothingWhileIdleAndLittlePerKey)
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
     term.pump(300);
     EXPECT_EQ(term.pump(1000), 0u);
+    std::size_t before = term.output().size();
     term.type("d");
     ASSERT_TRUE(term.wait_for_cursor(13, 14));
-    std::size_t before = term.output().size();
     term.pump(300);
     std::size_t move_bytes = term.output().size() - before;
-    (void)move_bytes;
+    EXPECT_GT(move_bytes, 0u);
+    EXPECT_LT(move_bytes, 64u) << term.output().substr(before, 200);
     EXPECT_EQ(term.pump(500), 0u);
 }
 

@@ -1,0 +1,32 @@
+# Sourced by the build scripts: makes sure the Debian packages named are
+# installed. As root it installs what is missing; otherwise it prints the
+# apt-get line to run and stops.
+ensure_packages() {
+    local missing=() package
+    for package in "$@"; do
+        if [ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)" != installed ]; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing Debian packages: ${missing[*]}" >&2
+        echo "Install them with:" >&2
+        echo "  sudo apt-get install -y ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "Installing ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq >&2
+    apt-get install -y -qq "${missing[@]}" >&2
+}
+
+# The packages the build needs, plus the compiler that CXX names.
+build_packages() {
+    local packages=(cmake make libncurses-dev)
+    case "${CXX:-g++}" in
+        *clang*) packages+=(clang) ;;
+        *) packages+=(g++) ;;
+    esac
+    echo "${packages[@]}"
+}
