@@ -135,6 +135,8 @@ std::size_t EditorTerminal::read_available(int timeout_ms)
     return got;
 }
 
+// Once done() holds, the rest of the frame the editor was writing is read
+// too, so that no check looks at a screen half updated.
 bool EditorTerminal::wait_for(const std::function<bool()> &done, int timeout_ms)
 {
     Clock::time_point start = Clock::now();
@@ -143,6 +145,8 @@ bool EditorTerminal::wait_for(const std::function<bool()> &done, int timeout_ms)
         if (left <= 0)
             return false;
         read_available(left < 20 ? left : 20);
+    }
+    while (read_available(30) > 0 && elapsed_ms(start) < timeout_ms) {
     }
     return true;
 }

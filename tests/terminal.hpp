@@ -36,8 +36,8 @@ public:
     EditorTerminal(const EditorTerminal &) = delete;
     EditorTerminal &operator=(const EditorTerminal &) = delete;
 
-    // Feeds what the editor writes to the screen until done() holds or the
-    // time runs out; tells which.
+    // Feeds what the editor writes to the screen until done() holds and the
+    // screen is quiet, or the time runs out; tells which.
     bool wait_for(const std::function<bool()> &done, int timeout_ms = 5000);
     // Waits until the editor shows its 'X' cursor at grid (row, col).
     bool wait_for_cursor(int row, int col, int timeout_ms = 5000);
