@@ -120,6 +120,22 @@ void expect_grid_row(const EditorTerminal &term, int row, const std::vector<Look
         EXPECT_EQ(term.cell(row, col), looks[col]) << "grid cell " << row << "," << col;
 }
 
+// The two legend lines under the grid, each swatch beside its key.
+void expect_legend(const EditorTerminal &term)
+{
+    EXPECT_EQ(term.text(30).substr(0, 30), " 0)     1)       2) .   3) *  ");
+    EXPECT_EQ(term.text(31).substr(0, 30), " 4)     5-8) &   9) C   F/C/Q ");
+    EXPECT_EQ(term.look(30, 1), (Look{'0', WHITE, BLACK, false}));
+    EXPECT_EQ(term.look(31, 24), (Look{'F', WHITE, BLACK, false}));
+    const struct {
+        int line, col;
+        Look look;
+    } swatches[] = {{30, 4, EMPTY}, {30, 11, WALL},   {30, 20, DOT},    {30, 27, STAR},
+                    {31, 4, BLOCK}, {31, 13, PIECE_5}, {31, 20, PIECE_9}};
+    for (const auto &swatch : swatches)
+        EXPECT_EQ(term.look(swatch.line, swatch.col), swatch.look) << swatch.line << "," << swatch.col;
+}
+
 // ---- The picture ----------------------------------------------------------
 
 TEST_F(Editor, DefaultLevelPicture)
@@ -152,17 +168,7 @@ TEST_F(Editor, DefaultLevelPicture)
     EXPECT_EQ(term.look(29, 28), WALL);
     EXPECT_EQ(term.look(29, 29).ch, U' ');
 
-    EXPECT_EQ(term.text(30).substr(0, 30), " 0)     1)       2) .   3) *  ");
-    EXPECT_EQ(term.text(31).substr(0, 30), " 4)     5-8) &   9) C   F/C/Q ");
-    EXPECT_EQ(term.look(30, 1), (Look{'0', WHITE, BLACK, false}));
-    EXPECT_EQ(term.look(31, 24), (Look{'F', WHITE, BLACK, false}));
-    EXPECT_EQ(term.look(30, 4), EMPTY);
-    EXPECT_EQ(term.look(30, 11), WALL);
-    EXPECT_EQ(term.look(30, 20), DOT);
-    EXPECT_EQ(term.look(30, 27), STAR);
-    EXPECT_EQ(term.look(31, 4), BLOCK);
-    EXPECT_EQ(term.look(31, 13), PIECE_5);
-    EXPECT_EQ(term.look(31, 20), PIECE_9);
+    expect_legend(term);
     for (int line = 32; line < 40; line++)
         EXPECT_EQ(term.text(line), std::string(80, ' ')) << line;
 }
@@ -351,9 +357,7 @@ TEST_F(Editor, AFailedSaveKeepsTheEditorAndTheLevel)
     // The next key brings the legend back and acts as usual.
     term.type("d");
     ASSERT_TRUE(term.wait_for_cursor(13, 14));
-    EXPECT_EQ(term.text(30).substr(0, 30), " 0)     1)       2) .   3) *  ");
-    EXPECT_EQ(term.text(31).substr(0, 30), " 4)     5-8) &   9) C   F/C/Q ");
-    EXPECT_EQ(term.look(30, 27), STAR);
+    expect_legend(term);
 
     fs::create_directory("later");
     term.type("q");
