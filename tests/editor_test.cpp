@@ -89,7 +89,7 @@ std::string default_level_text()
 // Each test runs in a folder of its own, which the editor sees as its
 // working folder.
 class Editor : public ::testing::Test {
-protected:
+  protected:
     std::string folder;
     std::string old_folder;
 
@@ -130,7 +130,7 @@ void expect_legend(const EditorTerminal &term)
     const struct {
         int line, col;
         Look look;
-    } swatches[] = {{30, 4, EMPTY}, {30, 11, WALL},   {30, 20, DOT},    {30, 27, STAR},
+    } swatches[] = {{30, 4, EMPTY}, {30, 11, WALL},    {30, 20, DOT},    {30, 27, STAR},
                     {31, 4, BLOCK}, {31, 13, PIECE_5}, {31, 20, PIECE_9}};
     for (const auto &swatch : swatches)
         EXPECT_EQ(term.look(swatch.line, swatch.col), swatch.look) << swatch.line << "," << swatch.col;
@@ -178,7 +178,8 @@ TEST_F(Editor, LoadedLevelShowsEveryCode)
     write_level("level", level_text({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EditorTerminal term({"level"});
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
-    expect_grid_row(term, 0, {EMPTY, WALL, DOT, STAR, BLOCK, PIECE_5, PIECE_6, PIECE_7, PIECE_8, PIECE_9, EMPTY});
+    expect_grid_row(term, 0,
+                    {EMPTY, WALL, DOT, STAR, BLOCK, PIECE_5, PIECE_6, PIECE_7, PIECE_8, PIECE_9, EMPTY});
 }
 
 // A code without a look takes the glyph and colour of the cell before it;
@@ -200,8 +201,9 @@ TEST_F(Editor, DigitKeysSetCells)
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
     term.type("1d2d3d4d1d0d1d d");
     ASSERT_TRUE(term.wait_for_cursor(13, 21));
-    expect_grid_row(term, 13, {WALL, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY,
-                               EMPTY, WALL, DOT, STAR, BLOCK, WALL, EMPTY, WALL, EMPTY, CURSOR, EMPTY});
+    expect_grid_row(term, 13,
+                    {WALL,  EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY,  EMPTY, EMPTY,
+                     EMPTY, WALL,  DOT,   STAR,  BLOCK, WALL,  EMPTY, WALL,  EMPTY, CURSOR, EMPTY});
 }
 
 TEST_F(Editor, MovementKeysInBothCasesAndArrows)
@@ -256,8 +258,9 @@ TEST_F(Editor, PieceKeysMoveTheirPiece)
     EXPECT_EQ(term.cell(2, 2), EMPTY);
     term.type("5d6d7d8d9d");
     ASSERT_TRUE(term.wait_for_cursor(13, 19));
-    expect_grid_row(term, 13, {WALL, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY,
-                               EMPTY, EMPTY, PIECE_5, PIECE_6, PIECE_7, PIECE_8, PIECE_9});
+    expect_grid_row(term, 13,
+                    {WALL, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY,
+                     EMPTY, PIECE_5, PIECE_6, PIECE_7, PIECE_8, PIECE_9});
     for (int col = 2; col <= 8; col++)
         EXPECT_EQ(term.cell(2, col), EMPTY) << col;
     EXPECT_EQ(term.cell(19, 19), EMPTY);
@@ -284,6 +287,7 @@ TEST_F(Editor, UnboundKeysChangeNothing)
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
     term.pump(100);
     std::vector<std::string> before;
+    before.reserve(40);
     for (int line = 0; line < 40; line++)
         before.push_back(term.text(line));
     term.type("xZ!\r");

@@ -64,7 +64,7 @@ int count_nonzero_cells()
 }
 
 class LevelFile : public ::testing::Test {
-protected:
+  protected:
     std::string folder;
 
     void SetUp() override
@@ -94,7 +94,8 @@ protected:
 
     std::size_t files_in_folder() const
     {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
     }
 };
 
@@ -125,7 +126,7 @@ TEST_F(LevelFile, MissingFileGivesTheDefaultLevelAndSavesItInExactForm)
     EXPECT_EQ(saved.size(), 1654u);
     EXPECT_EQ(saved, expected_file_for_grid());
     EXPECT_EQ(saved.substr(0, 57), "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 \n");
-    EXPECT_EQ(saved.substr(57 * 2, 57), "1 0 5 0 6 0 7 0 8 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 \n");
+    EXPECT_EQ(saved.substr(114, 57), "1 0 5 0 6 0 7 0 8 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 \n");
     EXPECT_EQ(saved.back(), '1');
 }
 
@@ -160,7 +161,7 @@ TEST_F(LevelFile, ALetterEndsReadingAndTheRestStaysEmpty)
 {
     load_text(repeated("3", 99) + "x " + repeated("3", 712));
     EXPECT_EQ(count_nonzero_cells(), 99);
-    EXPECT_EQ(level_grid[3][14], CELL_STAR); // item 99
+    EXPECT_EQ(level_grid[3][14], CELL_STAR);  // item 99
     EXPECT_EQ(level_grid[3][15], CELL_EMPTY); // item 100
 }
 

@@ -29,7 +29,7 @@ void load_default_level()
 }
 
 class LevelGrid : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reset_level(); }
 };
 

@@ -19,7 +19,8 @@ using Clock = std::chrono::steady_clock;
 
 int elapsed_ms(Clock::time_point since)
 {
-    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
 }
 
 int colour_index(const VTermColor &colour, bool foreground)
@@ -146,8 +147,7 @@ bool EditorTerminal::wait_for(const std::function<bool()> &done, int timeout_ms)
             return false;
         read_available(left < 20 ? left : 20);
     }
-    while (read_available(30) > 0 && elapsed_ms(start) < timeout_ms) {
-    }
+    while (read_available(30) > 0 && elapsed_ms(start) < timeout_ms) {}
     return true;
 }
 
@@ -197,7 +197,8 @@ Look EditorTerminal::look(int line, int col) const
 
 std::string EditorTerminal::text(int line) const
 {
-    int lines, cols;
+    int lines = 0;
+    int cols = 0;
     vterm_get_size(vterm_, &lines, &cols);
     std::string result;
     for (int col = 0; col < cols; col++)
@@ -214,8 +215,7 @@ int EditorTerminal::wait_exit(int timeout_ms)
             return -1;
         read_available(20);
     }
-    while (read_available(0) > 0) {
-    }
+    while (read_available(0) > 0) {}
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return status_;
 }

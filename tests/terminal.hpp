@@ -28,7 +28,7 @@ bool operator==(const Look &a, const Look &b);
 std::ostream &operator<<(std::ostream &out, const Look &look);
 
 class EditorTerminal {
-public:
+  public:
     // Starts quorvella-edit with the given arguments in a lines x cols
     // terminal with TERM=xterm-256color.
     EditorTerminal(const std::vector<std::string> &args, int lines = 40, int cols = 80);
@@ -65,7 +65,7 @@ public:
     const std::string &output() const { return output_; }
     const std::string &errors() const { return errors_; }
 
-private:
+  private:
     static void send_to_editor(const char *bytes, std::size_t length, void *self);
     std::size_t read_available(int timeout_ms);
 

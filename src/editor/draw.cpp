@@ -34,9 +34,9 @@ static const char *const LEGEND_LINE_1 = "0)     1)       2)     3)";
 static const char *const LEGEND_LINE_2 = "4)     5-8)     9)     F/C/Q";
 
 static const Swatch SWATCHES[] = {
-    {1, 3, ' ', PAIR_TEXT, A_NORMAL},  {1, 10, ' ', PAIR_WALL, A_NORMAL},
-    {1, 19, '.', PAIR_DOT, A_NORMAL},  {1, 26, '*', PAIR_STAR, A_BOLD},
-    {2, 3, ' ', PAIR_BLOCK, A_NORMAL}, {2, 12, '&', PAIR_PIECE_5, A_NORMAL},
+    {1, 3, ' ', PAIR_TEXT, A_NORMAL},     {1, 10, ' ', PAIR_WALL, A_NORMAL},
+    {1, 19, '.', PAIR_DOT, A_NORMAL},     {1, 26, '*', PAIR_STAR, A_BOLD},
+    {2, 3, ' ', PAIR_BLOCK, A_NORMAL},    {2, 12, '&', PAIR_PIECE_5, A_NORMAL},
     {2, 19, 'C', PAIR_PIECE_9, A_NORMAL},
 };
 

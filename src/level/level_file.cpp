@@ -101,8 +101,8 @@ static FILE *open_for_reading(const char *path)
         return nullptr;
     struct stat info;
     FILE *file = nullptr;
-    if (fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode)
-        && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+    if (fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) &&
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
         file = fdopen(fd, "r");
     if (!file)
         close(fd);
@@ -189,7 +189,9 @@ static int resolve_links(const std::string &path, std::string *resolved)
         if (length < 0)
             return last_error();
         target.resize(static_cast<std::string::size_type>(length));
-        current = target[0] == '/' ? target : folder_of(current) + "/" + target;
+        if (target[0] != '/')
+            target.insert(0, folder_of(current) + "/");
+        current = target;
     }
     return ELOOP;
 }
