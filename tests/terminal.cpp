@@ -4,7 +4,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <iostream>
 #include <ostream>
+
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -91,6 +94,10 @@ EditorTerminal::EditorTerminal(const std::vector<std::string> &args, int lines, 
 
 EditorTerminal::~EditorTerminal()
 {
+    read_available(0);
+    // A sanitizer report, say, explains a failure best.
+    if (::testing::Test::HasFailure() && !errors_.empty())
+        std::cerr << "quorvella-edit wrote on standard error:\n" << errors_ << "\n";
     if (status_ < 0 && pid_ > 0) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
