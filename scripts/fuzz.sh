@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Fuzzes the level file reader and writer with libFuzzer for a while.
+# Usage: scripts/fuzz.sh [SECONDS]   (default 60)
+# Starts from tests/fuzz-corpus; new inputs go to build/fuzz/corpus. Any
+# finding fails the run and is saved as build/fuzz/crash-* (or leak-*,
+# timeout-*): add it to tests/fuzz-corpus to keep it as a regular test.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$root/scripts/packages.sh"
+CXX=clang++ ensure_packages $(CXX=clang++ build_packages) libclang-rt-14-dev libgtest-dev libvterm-dev
+
+seconds=${1:-60}
+build="$root/build/fuzz"
+cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DQUORVELLA_FUZZ=ON >/dev/null
+cmake --build "$build" --target fuzz_level_file -j "$(nproc)"
+mkdir -p "$build/corpus"
+cd "$build"
+# Each input must load and round-trip within 5 seconds.
+./tests/fuzz_level_file -max_total_time="$seconds" -timeout=5 -max_len=8192 -print_final_stats=1 \
+    corpus "$root/tests/fuzz-corpus"
