@@ -7,7 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/scripts/packages.sh"
-CXX=clang++ ensure_packages $(CXX=clang++ build_packages) libclang-rt-14-dev libgtest-dev libvterm-dev
+ensure_packages $(CXX=clang++ build_packages) libclang-rt-14-dev libgtest-dev libvterm-dev
 
 seconds=${1:-60}
 build="$root/build/fuzz"

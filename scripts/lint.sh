@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/scripts/packages.sh"
-CXX=clang++ ensure_packages $(CXX=clang++ build_packages) libgtest-dev libvterm-dev clang-tidy clang-format
+ensure_packages $(CXX=clang++ build_packages) libgtest-dev libvterm-dev clang-tidy clang-format
 
 cd "$root"
 sources=(src/*/*.cpp src/*/*.hpp tests/*.cpp tests/*.hpp)
