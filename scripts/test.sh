@@ -26,6 +26,7 @@ if [ "$sanitize" = ON ]; then
     build+="-sanitize"
     export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    export LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0
 fi
 CXX=$compiler cmake -S "$root" -B "$build" -DQUORVELLA_WERROR="$werror" -DQUORVELLA_SANITIZE="$sanitize"
 cmake --build "$build" -j "$(nproc)"

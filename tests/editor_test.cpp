@@ -123,8 +123,8 @@ void expect_grid_row(const EditorTerminal &term, int row, const std::vector<Look
 // The two legend lines under the grid, each swatch beside its key.
 void expect_legend(const EditorTerminal &term)
 {
-    EXPECT_EQ(term.text(30).substr(0, 30), " 0)     1)       2) .   3) *  ");
-    EXPECT_EQ(term.text(31).substr(0, 30), " 4)     5-8) &   9) C   F/C/Q ");
+    EXPECT_EQ(term.text(30).substr(0, 29), " 0)     1)       2) .   3) * ");
+    EXPECT_EQ(term.text(31).substr(0, 29), " 4)     5-8) &   9) C   F/C/Q");
     EXPECT_EQ(term.look(30, 1), (Look{'0', WHITE, BLACK, false}));
     EXPECT_EQ(term.look(31, 24), (Look{'F', WHITE, BLACK, false}));
     const struct {
@@ -303,11 +303,17 @@ TEST_F(Editor, UnboundKeysChangeNothing)
         EXPECT_EQ(term.text(line), before[line]) << line;
 }
 
-// Every key acts once, however fast they come.
-TEST_F(Editor, KeysInOneBurstAllAct)
+// Every key acts once, however fast they come, also after a long idle.
+TEST_F(Editor, KeysInOneBurstAfterAnIdleAllAct)
 {
     EditorTerminal term({"level"});
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    // The editor sleeps while nobody types; a loop that polls without
+    // pause would use most of a processor here.
+    term.pump(200);
+    double cpu_before = term.cpu_seconds();
+    term.pump(1500);
+    EXPECT_LT(term.cpu_seconds() - cpu_before, 0.15);
     term.send("3d3d3d\x1bOB\x1bOB4a4w5" + std::string(20, 'a') + "2");
     ASSERT_TRUE(term.wait_for_cursor(14, 23));
     EXPECT_EQ(term.cell(13, 13), STAR);
@@ -357,6 +363,9 @@ TEST_F(Editor, AFailedSaveKeepsTheEditorAndTheLevel)
     EXPECT_EQ(term.text(31).substr(0, 29), " No such file or directory   ");
     EXPECT_EQ(term.cell(13, 13), CURSOR);
     EXPECT_EQ(term.output().find("File saved as"), std::string::npos);
+    term.resize(41, 81);
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    EXPECT_EQ(term.text(30).substr(0, 23), " Not saved, q to retry:") << "a resize is no key";
 
     // The next key brings the legend back and acts as usual.
     term.type("d");
@@ -442,6 +451,63 @@ TEST_F(Editor, SmallestTerminalIsAccepted)
     EXPECT_EQ(term.look(31, 24), (Look{'F', WHITE, BLACK, false}));
     EXPECT_EQ(term.look(31, 28), (Look{'Q', WHITE, BLACK, false}));
     EXPECT_EQ(term.look(29, 28), WALL);
+}
+
+// Below the minimum a notice stands in for the editor; keys still act, and
+// the whole picture comes back, drawn anew, once the editor fits again.
+TEST_F(Editor, ResizesBelowTheMinimumAndBack)
+{
+    EditorTerminal term({"level"});
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    term.resize(20, 12);
+    ASSERT_TRUE(term.wait_for([&] { return term.text(1) == "needs 32 x 2"; }));
+    EXPECT_EQ(term.text(0), "Window too s");
+    term.type("3d");
+    term.resize(32, 29);
+    ASSERT_TRUE(term.wait_for_cursor(13, 14));
+    EXPECT_EQ(term.cell(13, 13), STAR);
+    for (int row = 0; row < 29; row++) {
+        EXPECT_EQ(term.cell(row, 0), WALL) << row;
+        EXPECT_EQ(term.cell(row, 27), WALL) << row;
+    }
+    EXPECT_EQ(term.cell(2, 8), PIECE_8);
+    EXPECT_EQ(term.text(0), std::string(29, ' '));
+    expect_legend(term);
+
+    term.resize(60, 100);
+    ASSERT_TRUE(term.wait_for_cursor(13, 14));
+    EXPECT_EQ(term.look(29, 28), WALL);
+    EXPECT_EQ(term.look(1, 29).ch, U' ') << "the grid keeps its size";
+    expect_legend(term);
+    EXPECT_EQ(term.text(32), std::string(100, ' '));
+
+    term.resize(10, 40);
+    ASSERT_TRUE(term.wait_for([&] { return term.text(0).substr(0, 17) == "Window too small "; }));
+    term.type("q");
+    ASSERT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(read_file("level"), with_cell(default_level_text(), 13, 13, '3'));
+}
+
+TEST_F(Editor, UnusableTerminalOrKeyboardAtItsEndEndsTheEditor)
+{
+    const struct {
+        const char *term;
+        const char *says;
+    } terminals[] = {{nullptr, "TERM is not set"},
+                     {"", "TERM is \"\""},
+                     {"no-such-terminal", "TERM is \"no-such-terminal\""},
+                     {"dumb", "TERM is \"dumb\", a terminal that cannot move its cursor"}};
+    for (const auto &terminal : terminals) {
+        EditorTerminal term({"level"}, 40, 80, Launch{terminal.term, false});
+        ASSERT_EQ(term.wait_exit(), 0) << terminal.says;
+        EXPECT_NE(term.output().find(terminal.says), std::string::npos) << term.output();
+        EXPECT_TRUE(term.in_normal_mode());
+    }
+
+    EditorTerminal term({"level"}, 40, 80, Launch{"xterm-256color", true});
+    ASSERT_EQ(term.wait_exit(), 0);
+    EXPECT_TRUE(term.in_normal_mode());
+    EXPECT_FALSE(fs::exists("level"));
 }
 
 // ---- Terminal traffic -------------------------------------------------------

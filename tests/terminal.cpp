@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <ostream>
 
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -37,10 +39,18 @@ int colour_index(const VTermColor &colour, bool foreground)
     return -1;
 }
 
-[[noreturn]] void run_editor(const std::vector<std::string> &args, int errors_fd)
+[[noreturn]] void run_editor(const std::vector<std::string> &args, int errors_fd, const Launch &launch)
 {
     dup2(errors_fd, STDERR_FILENO);
-    setenv("TERM", "xterm-256color", 1);
+    if (launch.term != nullptr)
+        setenv("TERM", launch.term, 1);
+    else
+        unsetenv("TERM");
+    if (launch.keyboard_at_eof) {
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, STDIN_FILENO);
+        close(null);
+    }
     // curses would take these over the terminal's real size.
     unsetenv("LINES");
     unsetenv("COLUMNS");
@@ -66,7 +76,8 @@ std::ostream &operator<<(std::ostream &out, const Look &look)
                << (look.bold ? " bold" : "");
 }
 
-EditorTerminal::EditorTerminal(const std::vector<std::string> &args, int lines, int cols)
+EditorTerminal::EditorTerminal(const std::vector<std::string> &args, int lines, int cols,
+                               const Launch &launch)
 {
     int error_pipe[2];
     if (pipe2(error_pipe, O_CLOEXEC) != 0)
@@ -78,7 +89,7 @@ EditorTerminal::EditorTerminal(const std::vector<std::string> &args, int lines, 
     if (pid_ < 0)
         std::abort();
     if (pid_ == 0)
-        run_editor(args, error_pipe[1]);
+        run_editor(args, error_pipe[1], launch);
     close(error_pipe[1]);
     errors_fd_ = error_pipe[0];
     fcntl(master_, F_SETFL, O_NONBLOCK);
@@ -102,7 +113,8 @@ EditorTerminal::~EditorTerminal()
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    close(master_);
+    if (master_ >= 0)
+        close(master_);
     close(errors_fd_);
     vterm_free(vterm_);
 }
@@ -128,10 +140,12 @@ std::size_t EditorTerminal::read_available(int timeout_ms)
     struct pollfd fds[2] = {{master_, POLLIN, 0}, {errors_fd_, POLLIN, 0}};
     if (poll(fds, 2, timeout_ms) <= 0)
         return 0;
+    if (master_ < 0)
+        fds[0].revents = 0;
     char buffer[65536];
     std::size_t got = 0;
     ssize_t n;
-    while ((n = read(master_, buffer, sizeof buffer)) > 0) {
+    while (master_ >= 0 && (n = read(master_, buffer, sizeof buffer)) > 0) {
         output_.append(buffer, static_cast<std::size_t>(n));
         vterm_input_write(vterm_, buffer, static_cast<std::size_t>(n));
         got += static_cast<std::size_t>(n);
@@ -181,6 +195,40 @@ void EditorTerminal::type(const std::string &text)
 void EditorTerminal::send(const std::string &bytes)
 {
     send_to_editor(bytes.data(), bytes.size(), this);
+}
+
+void EditorTerminal::resize(int lines, int cols)
+{
+    struct winsize size {};
+    size.ws_row = static_cast<unsigned short>(lines);
+    size.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &size);
+    vterm_set_size(vterm_, lines, cols);
+    vterm_screen_reset(screen_, 1);
+}
+
+void EditorTerminal::hang_up()
+{
+    read_available(0);
+    close(master_);
+    master_ = -1;
+}
+
+void EditorTerminal::send_signal(int signal) const
+{
+    kill(pid_, signal);
+}
+
+double EditorTerminal::cpu_seconds() const
+{
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string field;
+    // The command name, field 2, has no blank in it here.
+    unsigned long user_ticks = 0;
+    unsigned long system_ticks = 0;
+    for (int i = 1; i <= 13 && stat >> field; i++) {}
+    stat >> user_ticks >> system_ticks;
+    return static_cast<double>(user_ticks + system_ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 bool EditorTerminal::in_normal_mode() const

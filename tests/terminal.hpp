@@ -27,11 +27,18 @@ struct Look {
 bool operator==(const Look &a, const Look &b);
 std::ostream &operator<<(std::ostream &out, const Look &look);
 
+// How the editor is started, beyond its arguments and the terminal size.
+struct Launch {
+    const char *term = "xterm-256color"; // nullptr: TERM not set at all
+    bool keyboard_at_eof = false;        // standard input from /dev/null
+};
+
 class EditorTerminal {
   public:
     // Starts quorvella-edit with the given arguments in a lines x cols
-    // terminal with TERM=xterm-256color.
-    EditorTerminal(const std::vector<std::string> &args, int lines = 40, int cols = 80);
+    // terminal.
+    EditorTerminal(const std::vector<std::string> &args, int lines = 40, int cols = 80,
+                   const Launch &launch = Launch{});
     ~EditorTerminal();
     EditorTerminal(const EditorTerminal &) = delete;
     EditorTerminal &operator=(const EditorTerminal &) = delete;
@@ -58,6 +65,15 @@ class EditorTerminal {
     // Waits for the editor to end; its exit status, or -1 if it did not
     // end normally within the time.
     int wait_exit(int timeout_ms = 5000);
+
+    // Changes the terminal's size, which signals the editor, and forgets
+    // the picture, as some terminals do: the editor must draw it anew.
+    void resize(int lines, int cols);
+    // Closes the terminal, as when its window is closed.
+    void hang_up();
+    void send_signal(int signal) const;
+    // Processor time the editor has used so far, in seconds.
+    double cpu_seconds() const;
 
     // Echo and line editing on, as a shell expects the terminal.
     bool in_normal_mode() const;

@@ -105,8 +105,22 @@ static void draw_save_failure()
     mvwaddnstr(status_window, 2, 0, std::strerror(shown_save_error), getmaxx(status_window));
 }
 
+// Instead of the editor, while its windows do not fit the terminal.
+static void draw_too_small_notice()
+{
+    werase(stdscr);
+    mvwaddnstr(stdscr, 0, 0, "Window too small", getmaxx(stdscr));
+    mvwaddnstr(stdscr, 1, 0, "needs 32 x 29", getmaxx(stdscr));
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
 void draw_screen()
 {
+    if (!screen_is_big_enough()) {
+        draw_too_small_notice();
+        return;
+    }
     draw_grid();
     draw_cursor();
     clear_status_lines();
@@ -114,8 +128,11 @@ void draw_screen()
         draw_save_failure();
     else
         draw_legend();
-    // The level window goes last, so that the screen line both windows
-    // share shows the grid's last row, not the status window's blank line.
+    // The blank standard screen goes first, so that it covers a notice
+    // shown while the terminal was too small and nothing else. The level
+    // window goes last, so that the screen line both windows share shows
+    // the grid's last row, not the status window's blank line.
+    wnoutrefresh(stdscr);
     wnoutrefresh(status_window);
     wnoutrefresh(level_window);
     doupdate();

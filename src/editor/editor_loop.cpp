@@ -1,11 +1,15 @@
 #include "editor/editor_loop.hpp"
 
 #include "editor/draw.hpp"
-#include "editor/main.hpp"
+#include "editor/exit.hpp"
+#include "editor/screen.hpp"
+#include "editor/signals.hpp"
 #include "level/level_file.hpp"
 #include "level/level_grid.hpp"
 
 #include <curses.h>
+#include <poll.h>
+#include <unistd.h>
 
 // A save that fails keeps the editor open with the level intact; the
 // reason stays on screen until the next key, and 'q' tries again.
@@ -74,21 +78,72 @@ static void act_on_key(int key)
     }
 }
 
-// Reads never wait: the loop repaints and polls again at once. A repaint
-// that changes nothing sends nothing to the terminal.
+// Nobody is left at the terminal: it hung up, or the keyboard is at its end.
+[[noreturn]] static void end_after_hangup()
+{
+    exit_with_text("");
+}
+
+[[noreturn]] static void end_after_termination()
+{
+    exit_with_text("");
+}
+
+static void act_on_signals()
+{
+    if (termination_noted)
+        end_after_termination();
+    if (hangup_noted)
+        end_after_hangup();
+}
+
+// Sleeps until the keyboard has something to read or a held back signal
+// arrives. Tells whether the keyboard said it was readable.
+static bool wait_for_signal_or_input()
+{
+    struct pollfd keyboard = {STDIN_FILENO, POLLIN, 0};
+    if (ppoll(&keyboard, 1, nullptr, mask_while_waiting()) <= 0)
+        return false;
+    if (keyboard.revents & (POLLHUP | POLLERR | POLLNVAL))
+        end_after_hangup();
+    return true;
+}
+
+// Reads return at once, and the screen is repainted before each of them.
+// Only when a read has found nothing, so that no key curses has read ahead
+// is waiting, does the loop sleep until the keyboard or a signal wakes it.
+static int read_key()
+{
+    bool keyboard_was_readable = false;
+    for (;;) {
+        act_on_signals();
+        draw_screen();
+        int key = wgetch(stdscr);
+        if (key == KEY_RESIZE) {
+            fit_to_new_size();
+            keyboard_was_readable = false;
+            continue;
+        }
+        if (key != ERR)
+            return key;
+        // Readable, yet nothing to read: the keyboard is at its end.
+        if (keyboard_was_readable)
+            end_after_hangup();
+        keyboard_was_readable = wait_for_signal_or_input();
+    }
+}
+
+// A resize is no key: it leaves a message shown in the legend area alone.
 void handle_key()
 {
-    int key;
-    do {
-        draw_screen();
-        key = wgetch(stdscr);
-    } while (key == ERR);
+    int key = read_key();
     shown_save_error = 0;
     act_on_key(key);
 }
 
 void editor_loop()
 {
+    hold_signals();
     for (;;) {
         handle_key();
         draw_screen();

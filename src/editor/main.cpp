@@ -4,30 +4,15 @@
 // The level is loaded from LEVEL_FILE (or a default level is built when it
 // cannot be opened), edited with single keys, and written back to the same
 // file when the user quits.
-#include "editor/main.hpp"
-
 #include "editor/draw.hpp"
 #include "editor/editor_loop.hpp"
+#include "editor/exit.hpp"
 #include "editor/screen.hpp"
+#include "editor/signals.hpp"
 #include "level/level_file.hpp"
 #include "level/level_grid.hpp"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-
-#include <curses.h>
-
-void exit_with_message(const char *message)
-{
-    // Harmless when curses mode was never entered or has been left already.
-    endwin();
-    if (std::strcmp(message, SAVE_SIGNAL) == 0)
-        std::printf("\n\nFile saved as: %s\n", level_path);
-    else
-        std::printf("%s\n\n", message);
-    std::exit(0);
-}
 
 static void take_level_path(int argc, char **argv)
 {
@@ -44,6 +29,7 @@ int main(int argc, char **argv)
 {
     take_level_path(argc, argv);
     load_level();
+    catch_signals();
     init_screen();
     check_screen_size();
     create_windows(LEVEL_ROWS, LEVEL_COLS, 1, 1);

@@ -1,8 +1,10 @@
 #include "editor/screen.hpp"
 
-#include "editor/main.hpp"
+#include "editor/exit.hpp"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 WINDOW *level_window;
 WINDOW *status_window;
@@ -23,9 +25,39 @@ static const PairColours PALETTE[] = {
     {PAIR_PIECE_9, COLOR_YELLOW, COLOR_BLACK}, {PAIR_CURSOR, COLOR_BLUE, COLOR_YELLOW},
 };
 
+// Where each window belongs, whatever curses did to it on a resize.
+struct WindowPlace {
+    int lines;
+    int cols;
+    int top;
+    int left;
+};
+static WindowPlace level_place;
+static const WindowPlace STATUS_PLACE = {3, 28, 29, 1};
+
+static void refuse_terminal(const std::string &why)
+{
+    const char *type = std::getenv("TERM");
+    if (type == nullptr)
+        exit_with_message("Cannot use this terminal: TERM is not set, so its type is unknown");
+    exit_with_message(("Cannot use this terminal: TERM is \"" + std::string(type) + "\", " + why).c_str());
+}
+
+// initscr would print its own complaint and exit with status 1 on a
+// terminal type it does not know; newterm lets the editor say it.
+static void enter_curses_mode()
+{
+    if (newterm(nullptr, stdout, stdin) == nullptr)
+        refuse_terminal("a terminal type this system does not know");
+    def_prog_mode();
+    // Without cursor addressing nothing can be drawn where it belongs.
+    if (tigetstr("cup") == nullptr)
+        refuse_terminal("a terminal that cannot move its cursor");
+}
+
 void init_screen()
 {
-    initscr();
+    enter_curses_mode();
     start_color();
     curs_set(0);
     keypad(stdscr, TRUE);
@@ -44,9 +76,7 @@ void init_screen()
 
 void check_screen_size()
 {
-    int lines = getmaxy(stdscr);
-    int cols = getmaxx(stdscr);
-    if (lines >= MIN_SCREEN_LINES && cols >= MIN_SCREEN_COLS)
+    if (screen_is_big_enough())
         return;
     endwin();
     std::fputs("\nSorry.\n", stderr);
@@ -58,9 +88,9 @@ void check_screen_size()
 
 // leaveok: the terminal cursor is hidden, so curses need not move it after
 // each refresh. Without it every idle repaint would send cursor moves.
-static WINDOW *create_window(int lines, int cols, int top, int left)
+static WINDOW *create_window(const WindowPlace &place)
 {
-    WINDOW *window = newwin(lines, cols, top, left);
+    WINDOW *window = newwin(place.lines, place.cols, place.top, place.left);
     if (window == nullptr)
         exit_with_message("Cannot create the editor's windows");
     leaveok(window, TRUE);
@@ -69,6 +99,32 @@ static WINDOW *create_window(int lines, int cols, int top, int left)
 
 void create_windows(int lines, int cols, int top, int left)
 {
-    level_window = create_window(lines, cols, top, left);
-    status_window = create_window(3, 28, 29, 1);
+    level_place = WindowPlace{lines, cols, top, left};
+    level_window = create_window(level_place);
+    status_window = create_window(STATUS_PLACE);
+}
+
+bool screen_is_big_enough()
+{
+    return getmaxy(stdscr) >= MIN_SCREEN_LINES && getmaxx(stdscr) >= MIN_SCREEN_COLS;
+}
+
+// curses shrinks a window that no longer fits, and stretches or moves one
+// that touched an edge when the terminal grows again. Resizing before
+// moving keeps the move within the terminal.
+static void put_back(WINDOW *window, const WindowPlace &place)
+{
+    wresize(window, place.lines, place.cols);
+    mvwin(window, place.top, place.left);
+    touchwin(window);
+}
+
+void fit_to_new_size()
+{
+    werase(stdscr);
+    if (screen_is_big_enough()) {
+        put_back(level_window, level_place);
+        put_back(status_window, STATUS_PLACE);
+    }
+    clearok(curscr, TRUE);
 }

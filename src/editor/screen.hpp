@@ -28,11 +28,22 @@ extern WINDOW *level_window;
 // The legend on its lines 1 and 2; its line 0 lies under the grid's last row.
 extern WINDOW *status_window;
 
+// Enters curses mode and defines the palette. A terminal that curses does
+// not know, or one that cannot move its cursor, ends the program with a
+// message that names it.
 void init_screen();
 
 // Returns only when the terminal has at least 32 lines and 29 columns.
 void check_screen_size();
 
 void create_windows(int lines, int cols, int top, int left);
+
+// Whether the editor's windows fit the terminal as it is now.
+bool screen_is_big_enough();
+
+// After the terminal has changed size: the windows go back to their own
+// places and sizes where they fit, and the next repaint redraws the whole
+// terminal, which may have lost any part of its picture.
+void fit_to_new_size();
 
 #endif

@@ -1,0 +1,24 @@
+#include "editor/exit.hpp"
+
+#include "level/level_file.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <curses.h>
+
+void exit_with_text(const std::string &text)
+{
+    // Harmless when curses mode was never entered or has been left already.
+    endwin();
+    std::fputs(text.c_str(), stdout);
+    std::exit(0);
+}
+
+void exit_with_message(const char *message)
+{
+    if (std::strcmp(message, SAVE_SIGNAL) == 0)
+        exit_with_text(std::string("\n\nFile saved as: ") + level_path + "\n");
+    exit_with_text(std::string(message) + "\n\n");
+}

@@ -1,0 +1,18 @@
+// The editor's one way out: curses mode left, one message, status 0.
+#ifndef QUORVELLA_EDITOR_EXIT_HPP
+#define QUORVELLA_EDITOR_EXIT_HPP
+
+#include <string>
+
+// Passed to exit_with_message after a successful save.
+constexpr const char *SAVE_SIGNAL = "s";
+
+// Leaves curses mode, prints the message followed by an empty line (or, for
+// SAVE_SIGNAL, where the level was saved) and ends the program with status 0.
+[[noreturn]] void exit_with_message(const char *message);
+
+// Leaves curses mode, prints the text exactly as given (nothing when it is
+// empty) and ends the program with status 0.
+[[noreturn]] void exit_with_text(const std::string &text);
+
+#endif

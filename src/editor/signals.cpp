@@ -1,0 +1,46 @@
+#include "editor/signals.hpp"
+
+volatile std::sig_atomic_t hangup_noted;
+volatile std::sig_atomic_t termination_noted;
+
+static sigset_t wait_mask;
+
+static void note_signal(int signal)
+{
+    if (signal == SIGHUP)
+        hangup_noted = 1;
+    else
+        termination_noted = 1;
+}
+
+static void catch_unless_ignored(int signal)
+{
+    struct sigaction action {};
+    if (sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN)
+        return;
+    action = {};
+    action.sa_handler = note_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
+
+void catch_signals()
+{
+    catch_unless_ignored(SIGHUP);
+    catch_unless_ignored(SIGTERM);
+}
+
+void hold_signals()
+{
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGWINCH);
+    sigaddset(&held, SIGHUP);
+    sigaddset(&held, SIGTERM);
+    sigprocmask(SIG_BLOCK, &held, &wait_mask);
+}
+
+const sigset_t *mask_while_waiting()
+{
+    return &wait_mask;
+}

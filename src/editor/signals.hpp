@@ -1,0 +1,25 @@
+// The signals the editor reacts to. Their handlers only note them; the
+// editor loop does the work once its wait for a key has been woken.
+#ifndef QUORVELLA_EDITOR_SIGNALS_HPP
+#define QUORVELLA_EDITOR_SIGNALS_HPP
+
+#include <csignal>
+
+extern volatile std::sig_atomic_t hangup_noted;
+extern volatile std::sig_atomic_t termination_noted;
+
+// Installs the handlers. Called before curses starts, since curses takes
+// SIGTERM for itself where it still has its default action. A signal that
+// was ignored when the editor started stays ignored (nohup).
+void catch_signals();
+
+// Called once curses is set up: from then on the window-size change (whose
+// handler is curses' own), the hangup and the termination are held back
+// except during wait_for_signal_or_input, so that none of them can slip in
+// between a read that found no key and the wait that follows it.
+void hold_signals();
+
+// The signal mask the wait runs with: the one held back signals arrive in.
+const sigset_t *mask_while_waiting();
+
+#endif
