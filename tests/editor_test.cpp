@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -342,6 +343,101 @@ TEST_F(Editor, QuitSavesTheLevelAndSaysWhere)
     EXPECT_EQ(read_file("level.txt"), with_cell(level_text({1, 2, 3, 12, -7}), 13, 13, '4'));
     EXPECT_TRUE(term.errors().empty());
     EXPECT_TRUE(term.in_normal_mode());
+    EXPECT_FALSE(fs::exists("level.txt.orig")) << "a sound file needs no kept original";
+}
+
+// What the reader could not take is kept before the first save overwrites it.
+TEST_F(Editor, QuitKeepsADamagedOriginal)
+{
+    const std::string damaged = level_text({1, 2, 3, 4}).replace(2, 1, "x");
+    write_level("level", damaged);
+    write_level("level.orig", "taken");
+    EditorTerminal term({"level"});
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    term.type("q");
+    ASSERT_EQ(term.wait_exit(), 0);
+    EXPECT_TRUE(ends_with(term.output(),
+                          "Damaged original kept in: level.orig.1\r\n\r\n\r\nFile saved as: level\r\n"));
+    EXPECT_EQ(read_file("level.orig.1"), damaged);
+    EXPECT_EQ(read_file("level.orig"), "taken");
+    EXPECT_EQ(read_file("level"), level_text({1}));
+}
+
+// Another program's version of the file is overwritten only on a second 'q'
+// right after the warning; a file deleted meanwhile is simply written.
+TEST_F(Editor, QuitWarnsOfAFileChangedOnDisk)
+{
+    auto expect_warning = [](const EditorTerminal &term) {
+        EXPECT_EQ(term.text(30).substr(0, 29), " Changed on disk since load, ");
+        EXPECT_EQ(term.text(31).substr(0, 29), " q again to overwrite it     ");
+    };
+    write_level("level", level_text({1}));
+    EditorTerminal term({"level"});
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    write_level("level", level_text({2}));
+    term.type("q");
+    ASSERT_TRUE(term.wait_for([&] { return term.text(30)[1] == 'C'; }));
+    expect_warning(term);
+    term.type("d");
+    ASSERT_TRUE(term.wait_for_cursor(13, 14));
+    expect_legend(term);
+    term.type("q");
+    ASSERT_TRUE(term.wait_for([&] { return term.text(30)[1] == 'C'; }));
+    expect_warning(term);
+    EXPECT_EQ(read_file("level"), level_text({2}));
+    term.type("q");
+    ASSERT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(read_file("level"), level_text({1}));
+
+    EditorTerminal created({"new"});
+    ASSERT_TRUE(created.wait_for_cursor(13, 13));
+    write_level("new", "made meanwhile");
+    created.type("q");
+    ASSERT_TRUE(created.wait_for([&] { return created.text(30)[1] == 'C'; }));
+    expect_warning(created);
+
+    EditorTerminal deleted({"level"});
+    ASSERT_TRUE(deleted.wait_for_cursor(13, 13));
+    fs::remove("level");
+    deleted.type("q");
+    ASSERT_EQ(deleted.wait_exit(), 0);
+    EXPECT_EQ(read_file("level"), level_text({1}));
+}
+
+// A hangup or a termination keeps the edits in a new copy beside the level
+// file, which itself stays as it was; without edits nothing is written.
+TEST_F(Editor, HangupAndTerminationKeepTheEdits)
+{
+    write_level("level", level_text({1}));
+    {
+        EditorTerminal term({"level"});
+        ASSERT_TRUE(term.wait_for_cursor(13, 13));
+        term.type("fcd");
+        ASSERT_TRUE(term.wait_for_cursor(13, 14));
+        term.hang_up();
+        EXPECT_EQ(term.wait_exit(), 0);
+        EXPECT_FALSE(fs::exists("level.save")) << "cursor moves and an undone fill are no edit";
+    }
+    {
+        EditorTerminal term({"level"});
+        ASSERT_TRUE(term.wait_for_cursor(13, 13));
+        term.type("4d");
+        ASSERT_TRUE(term.wait_for_cursor(13, 14));
+        term.hang_up();
+        EXPECT_EQ(term.wait_exit(), 0);
+    }
+    EXPECT_EQ(read_file("level.save"), with_cell(level_text({1}), 13, 13, '4'));
+    EditorTerminal term({"level"});
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    term.type("3d");
+    ASSERT_TRUE(term.wait_for_cursor(13, 14));
+    term.send_signal(SIGTERM);
+    ASSERT_EQ(term.wait_exit(), 0);
+    EXPECT_TRUE(ends_with(term.output(), "\r\n\r\nLevel not saved; edits kept in: level.save.1\r\n"));
+    EXPECT_TRUE(term.in_normal_mode());
+    EXPECT_EQ(read_file("level.save.1"), with_cell(level_text({1}), 13, 13, '3'));
+    EXPECT_EQ(read_file("level"), level_text({1}));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 3);
 }
 
 TEST_F(Editor, QuitOnAMissingFileCreatesTheDefaultLevel)
@@ -385,7 +481,7 @@ TEST_F(Editor, InterruptEndsWithoutSavingAndRestoresTheTerminal)
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
     term.send("1\x03");
     EXPECT_NE(term.wait_exit(), -1);
-    EXPECT_FALSE(fs::exists("level"));
+    EXPECT_TRUE(fs::is_empty(".")) << "neither the level nor a copy of the edits";
     EXPECT_TRUE(term.in_normal_mode());
 }
 

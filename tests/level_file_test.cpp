@@ -12,8 +12,10 @@
 #include <sstream>
 #include <string>
 
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -155,6 +157,7 @@ TEST_F(LevelFile, LineStructureDoesNotMatter)
     EXPECT_EQ(std::memcmp(one_line, level_grid, sizeof one_line), 0);
     EXPECT_EQ(level_grid[0][1], 1);
     EXPECT_EQ(level_grid[28][27], 811 % 5);
+    EXPECT_FALSE(level_damaged);
 }
 
 TEST_F(LevelFile, ALetterEndsReadingAndTheRestStaysEmpty)
@@ -163,6 +166,7 @@ TEST_F(LevelFile, ALetterEndsReadingAndTheRestStaysEmpty)
     EXPECT_EQ(count_nonzero_cells(), 99);
     EXPECT_EQ(level_grid[3][14], CELL_STAR);  // item 99
     EXPECT_EQ(level_grid[3][15], CELL_EMPTY); // item 100
+    EXPECT_TRUE(level_damaged);
 }
 
 TEST_F(LevelFile, ALoneSignLosesOnlyItsOwnCell)
@@ -172,6 +176,7 @@ TEST_F(LevelFile, ALoneSignLosesOnlyItsOwnCell)
     EXPECT_EQ(level_grid[3][15], CELL_EMPTY);
     EXPECT_EQ(level_grid[3][16], CELL_BLOCK);
     EXPECT_EQ(level_grid[28][27], CELL_BLOCK);
+    EXPECT_FALSE(level_damaged) << "a lone sign costs only its own cell";
 }
 
 TEST_F(LevelFile, ASignBeforeALetterEndsReading)
@@ -180,6 +185,7 @@ TEST_F(LevelFile, ASignBeforeALetterEndsReading)
     EXPECT_EQ(level_grid[0][0], 1);
     EXPECT_EQ(level_grid[0][1], 2);
     EXPECT_EQ(count_nonzero_cells(), 2);
+    EXPECT_TRUE(level_damaged);
 }
 
 TEST_F(LevelFile, SignedNumbersAndOddValuesAreKept)
@@ -188,6 +194,7 @@ TEST_F(LevelFile, SignedNumbersAndOddValuesAreKept)
     const std::int32_t expected[] = {3, -7, 12, 7, 0, INT32_MAX, INT32_MIN};
     for (int col = 0; col < 7; col++)
         EXPECT_EQ(level_grid[0][col], expected[col]) << col;
+    EXPECT_FALSE(level_damaged);
 }
 
 TEST_F(LevelFile, HugeNumbersSaturateAndAreConsumedWhole)
@@ -200,12 +207,14 @@ TEST_F(LevelFile, HugeNumbersSaturateAndAreConsumedWhole)
     EXPECT_EQ(level_grid[0][3], INT32_MIN);
     EXPECT_EQ(level_grid[0][4], CELL_BLOCK);
     EXPECT_EQ(count_nonzero_cells(), 5);
+    EXPECT_TRUE(level_damaged) << "a clamped number is lost";
 }
 
 TEST_F(LevelFile, ShortAndEmptyFilesLeaveTheRestEmpty)
 {
     load_text("1 1 1");
     EXPECT_EQ(count_nonzero_cells(), 3);
+    EXPECT_FALSE(level_damaged);
     reset_level();
     load_text("");
     EXPECT_EQ(count_nonzero_cells(), 0);
@@ -231,6 +240,7 @@ TEST_F(LevelFile, ReadingStopsAfterTheGridWhateverFollows)
 {
     load_text(repeated("1", 812) + "5 5 5 garbage");
     EXPECT_EQ(count_nonzero_cells(), 812);
+    EXPECT_FALSE(level_damaged);
     EXPECT_EQ(piece_positions[0].row, 0);
 }
 
@@ -364,6 +374,46 @@ TEST_F(LevelFile, AFileWithSeveralHardLinksIsWrittenInPlace)
     ASSERT_EQ(save_level(), 0);
     EXPECT_EQ(read_file(path("other-name")), expected_file_for_grid());
     EXPECT_EQ(fs::hard_link_count(path("level")), 2u);
+}
+
+// The save runs as the user nobody, in the group "users" (gid 100).
+int save_as_ordinary_user()
+{
+    pid_t child = fork();
+    if (child == 0) {
+        gid_t groups[] = {100};
+        bool dropped = setgroups(1, groups) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+        _exit(dropped ? save_level() : 255);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(LevelFile, SavingAsAnOrdinaryUserRespectsProtectionAndOwnership)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make files for another user";
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    write_file(path("read-only"), "1 2 3");
+    ASSERT_EQ(chown(path("read-only").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(path("read-only").c_str(), 0444), 0);
+    use_path(path("read-only"));
+    EXPECT_EQ(save_as_ordinary_user(), EACCES);
+    EXPECT_EQ(read_file(path("read-only")), "1 2 3");
+
+    write_file(path("shared"), std::string(3000, '7'));
+    ASSERT_EQ(chown(path("shared").c_str(), 0, 100), 0);
+    ASSERT_EQ(chmod(path("shared").c_str(), 0664), 0);
+    use_path(path("shared"));
+    EXPECT_EQ(save_as_ordinary_user(), 0);
+    EXPECT_EQ(read_file(path("shared")), expected_file_for_grid());
+    struct stat info;
+    ASSERT_EQ(stat(path("shared").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_EQ(info.st_gid, 100u);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
+    EXPECT_EQ(files_in_folder(), 2u);
 }
 
 } // namespace

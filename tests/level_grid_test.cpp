@@ -42,9 +42,11 @@ TEST_F(LevelGrid, FillAndClearDotsOnTheDefaultLevel)
     EXPECT_EQ(count_cells(CELL_WALL), 2 * 29 + 2 * 26);
     for (int piece = CELL_PIECE_5; piece <= CELL_PIECE_9; piece++)
         EXPECT_EQ(count_cells(piece), 1) << piece;
+    EXPECT_TRUE(level_has_edits());
     clear_dots();
     EXPECT_EQ(count_cells(CELL_DOT), 0);
     EXPECT_EQ(count_cells(CELL_EMPTY), 697);
+    EXPECT_FALSE(level_has_edits()) << "a fill undone by a clear is no edit";
 }
 
 TEST_F(LevelGrid, ClearDotsTakesHandLaidDotsAndLeavesOtherCodes)

@@ -6,6 +6,7 @@
 #include <cstring>
 
 int shown_save_error;
+bool shown_change_warning;
 
 struct CellLook {
     chtype glyph;
@@ -39,8 +40,6 @@ static const Swatch SWATCHES[] = {
     {2, 3, ' ', PAIR_BLOCK, A_NORMAL},    {2, 12, '&', PAIR_PIECE_5, A_NORMAL},
     {2, 19, 'C', PAIR_PIECE_9, A_NORMAL},
 };
-
-static const char *const SAVE_FAILED_TEXT = "Not saved, q to retry:";
 
 static void use_pair(WINDOW *window, short pair)
 {
@@ -98,11 +97,12 @@ static void draw_legend()
     }
 }
 
-static void draw_save_failure()
+// Two lines in place of the legend, each cut to the window's width.
+static void draw_notice(const char *line_1, const char *line_2)
 {
     use_pair(status_window, PAIR_TEXT);
-    mvwaddstr(status_window, 1, 0, SAVE_FAILED_TEXT);
-    mvwaddnstr(status_window, 2, 0, std::strerror(shown_save_error), getmaxx(status_window));
+    mvwaddnstr(status_window, 1, 0, line_1, getmaxx(status_window));
+    mvwaddnstr(status_window, 2, 0, line_2, getmaxx(status_window));
 }
 
 // Instead of the editor, while its windows do not fit the terminal.
@@ -125,7 +125,9 @@ void draw_screen()
     draw_cursor();
     clear_status_lines();
     if (shown_save_error != 0)
-        draw_save_failure();
+        draw_notice("Not saved, q to retry:", std::strerror(shown_save_error));
+    else if (shown_change_warning)
+        draw_notice("Changed on disk since load,", "q again to overwrite it");
     else
         draw_legend();
     // The blank standard screen goes first, so that it covers a notice

@@ -6,6 +6,10 @@
 // legend while it is not 0.
 extern int shown_save_error;
 
+// Shown in place of the legend while set: the level file has changed on
+// disk since it was loaded, and 'q' again overwrites it.
+extern bool shown_change_warning;
+
 // Repaints everything; curses sends only what changed on the terminal.
 void draw_screen();
 

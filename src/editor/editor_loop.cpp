@@ -4,24 +4,39 @@
 #include "editor/exit.hpp"
 #include "editor/screen.hpp"
 #include "editor/signals.hpp"
+#include "level/file_version.hpp"
+#include "level/level_copies.hpp"
 #include "level/level_file.hpp"
 #include "level/level_grid.hpp"
+
+#include <cstring>
+#include <string>
 
 #include <curses.h>
 #include <poll.h>
 #include <unistd.h>
 
-// A save that fails keeps the editor open with the level intact; the
-// reason stays on screen until the next key, and 'q' tries again.
-static void save_and_quit()
+// A file another program wrote since the level was loaded is not
+// overwritten unless 'q' comes again right after the warning. A save that
+// fails keeps the editor open with the level intact; the reason stays on
+// screen until the next key, and 'q' tries again.
+static void save_and_quit(bool overwrite_confirmed)
 {
-    int error = save_level();
+    if (!overwrite_confirmed && level_file_changed_on_disk()) {
+        shown_change_warning = true;
+        return;
+    }
+    int error = keep_damaged_original();
+    if (error == 0)
+        error = save_level();
     if (error == 0)
         exit_with_message(SAVE_SIGNAL);
+    // What a save of the editor's own left behind is no change on disk.
+    remember_version_on_disk();
     shown_save_error = error;
 }
 
-static void act_on_key(int key)
+static void act_on_key(int key, bool overwrite_confirmed)
 {
     switch (key) {
     case ' ':
@@ -71,22 +86,38 @@ static void act_on_key(int key)
         break;
     case 'Q':
     case 'q':
-        save_and_quit();
+        save_and_quit(overwrite_confirmed);
         break;
     default:
         break;
     }
 }
 
-// Nobody is left at the terminal: it hung up, or the keyboard is at its end.
+// The edits outlive an end the user did not ask for, in a copy beside the
+// level file; the level file itself is left as it is.
+static std::string keep_edits()
+{
+    if (!level_has_edits())
+        return "";
+    std::string copy;
+    int error = save_recovery_copy(&copy);
+    if (error != 0)
+        return std::string("\n\nLevel not saved, and the edits could not be kept: ") + std::strerror(error) +
+               "\n";
+    return "\n\nLevel not saved; edits kept in: " + copy + "\n";
+}
+
+// Nobody is left at the terminal: it hung up, or the keyboard is at its
+// end. Nobody would read a message either.
 [[noreturn]] static void end_after_hangup()
 {
+    keep_edits();
     exit_with_text("");
 }
 
 [[noreturn]] static void end_after_termination()
 {
-    exit_with_text("");
+    exit_with_text(keep_edits());
 }
 
 static void act_on_signals()
@@ -137,8 +168,10 @@ static int read_key()
 void handle_key()
 {
     int key = read_key();
+    bool overwrite_confirmed = shown_change_warning;
     shown_save_error = 0;
-    act_on_key(key);
+    shown_change_warning = false;
+    act_on_key(key, overwrite_confirmed);
 }
 
 void editor_loop()

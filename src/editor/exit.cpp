@@ -1,5 +1,6 @@
 #include "editor/exit.hpp"
 
+#include "level/level_copies.hpp"
 #include "level/level_file.hpp"
 
 #include <cstdio>
@@ -18,7 +19,11 @@ void exit_with_text(const std::string &text)
 
 void exit_with_message(const char *message)
 {
-    if (std::strcmp(message, SAVE_SIGNAL) == 0)
-        exit_with_text(std::string("\n\nFile saved as: ") + level_path + "\n");
+    if (std::strcmp(message, SAVE_SIGNAL) == 0) {
+        std::string kept;
+        if (!kept_original_path.empty())
+            kept = "Damaged original kept in: " + kept_original_path + "\n";
+        exit_with_text(kept + "\n\nFile saved as: " + level_path + "\n");
+    }
     exit_with_text(std::string(message) + "\n\n");
 }

@@ -4,6 +4,7 @@
 #define QUORVELLA_LEVEL_FILE_HPP
 
 #include <cstddef>
+#include <string>
 
 // Room for 255 characters and the terminating NUL.
 constexpr std::size_t LEVEL_PATH_SIZE = 256;
@@ -11,9 +12,17 @@ constexpr std::size_t LEVEL_PATH_SIZE = 256;
 // The level file's path, set once at start-up from the command line.
 extern char level_path[LEVEL_PATH_SIZE];
 
+// Set by load_level when the reader lost part of a regular file: it stopped,
+// before it had the whole grid, at something no number begins with, or it
+// clamped a number beyond 32 bits. Saving over such a file loses that part.
+extern bool level_damaged;
+
 // Fills the grid and the piece positions from level_path; a file that cannot
 // be opened gives the default level instead, silently. Never fails.
 void load_level();
+
+// The file's text for the grid as it is now.
+std::string format_level();
 
 // Writes the grid to level_path without ever leaving a half-written level
 // behind where it can be avoided. Returns 0, or the errno value that says

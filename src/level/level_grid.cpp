@@ -1,8 +1,12 @@
 #include "level/level_grid.hpp"
 
+#include <cstring>
+
 std::int32_t level_grid[LEVEL_ROWS][LEVEL_COLS];
 Position piece_positions[PIECE_COUNT];
 Position cursor;
+
+static std::int32_t unedited_grid[LEVEL_ROWS][LEVEL_COLS];
 
 bool is_piece(std::int32_t code)
 {
@@ -17,6 +21,16 @@ void reset_level()
     for (auto &position : piece_positions)
         position = Position{0, 0};
     cursor = Position{0, 0};
+}
+
+void mark_level_unedited()
+{
+    std::memcpy(unedited_grid, level_grid, sizeof level_grid);
+}
+
+bool level_has_edits()
+{
+    return std::memcmp(unedited_grid, level_grid, sizeof level_grid) != 0;
 }
 
 void set_cell(std::int32_t code)

@@ -44,6 +44,13 @@ bool is_piece(std::int32_t code);
 // Every cell empty, every piece position and the cursor at (0, 0).
 void reset_level();
 
+// The grid as it is now counts as unedited: called once it is loaded.
+void mark_level_unedited();
+
+// Whether the grid differs from the grid as loaded. Cursor moves are no
+// edit, and neither is a change undone since.
+bool level_has_edits();
+
 // code is 0 to 4: the cell under the cursor takes it.
 void set_cell(std::int32_t code);
 
