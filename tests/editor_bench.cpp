@@ -51,6 +51,7 @@ int main()
                 idle_bytes, idle_ms);
 
     std::vector<double> latencies;
+    latencies.reserve(200);
     for (int i = 0; i < 200; i++)
         latencies.push_back(key_to_screen_us(term, i % 2 == 0 ? 'd' : 'a', i % 2 == 0 ? 14 : 13));
     std::sort(latencies.begin(), latencies.end());
