@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Builds the release, installs it into a staging folder, checks the manual
-# page, and builds the Debian package and checks what it holds.
+# page, builds the Debian package, checks what it holds, and has lintian
+# judge it: any error or warning fails.
 # Usage: scripts/package.sh   (the .deb lands in build/package/)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/scripts/packages.sh"
-ensure_packages $(build_packages) dpkg-dev file binutils groff-base man-db
+ensure_packages $(build_packages) dpkg-dev file binutils groff-base man-db lintian
 
 build="$root/build/package"
 stage="$build/stage"
-cmake -S "$root" -B "$build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Debian's own compiler and linker flags, every hardening feature included.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cmake -S "$root" -B "$build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 fail() {
@@ -19,23 +24,33 @@ fail() {
 
 rm -rf "$stage"
 cmake --install "$build" --prefix "$stage" >/dev/null
-[ -x "$stage/bin/quorvella-edit" ] || fail "bin/quorvella-edit not installed"
-page="$stage/share/man/man6/quorvella-edit.6"
-[ -f "$page" ] || fail "share/man/man6/quorvella-edit.6 not installed"
-warnings=$(groff -man -ww -z "$page" 2>&1)
+installed=(games/quorvella-edit share/man/man6/quorvella-edit.6.gz
+    share/doc/quorvella-edit/copyright share/doc/quorvella-edit/changelog.gz)
+for file in "${installed[@]}"; do
+    [ -f "$stage/$file" ] || fail "$file not installed"
+done
+[ -x "$stage/games/quorvella-edit" ] || fail "games/quorvella-edit is not executable"
+page="$stage/share/man/man6/quorvella-edit.6.gz"
+warnings=$(zcat "$page" | groff -man -ww -z 2>&1)
 [ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
 warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man reports: $warnings"
-echo "install: bin/quorvella-edit and share/man/man6/quorvella-edit.6; manual page clean"
+echo "install: ${installed[*]}; manual page clean"
 
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/quorvella-edit_*.deb)
 contents=$(dpkg-deb -c "$deb")
-for file in ./usr/bin/quorvella-edit ./usr/share/man/man6/quorvella-edit.6; do
-    grep -q " $file\$" <<<"$contents" || fail "$file missing from $deb"
+for file in "${installed[@]}"; do
+    grep -q " ./usr/$file\$" <<<"$contents" || fail "/usr/$file missing from $deb"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q libncurses6 <<<"$depends" || fail "no dependency on the ncurses runtime: $depends"
 echo "package: $deb"
 echo "  Depends: $depends"
+
+# lintian refuses to run as root unless told that this is meant.
+verdict=$(lintian --allow-root --tag-display-limit 0 --display-level '>=warning' "$deb" 2>&1) ||
+    fail "lintian failed: $verdict"
+[ -z "$verdict" ] || fail "lintian: $verdict"
+echo "lintian: no error, no warning"

@@ -498,6 +498,25 @@ TEST_F(Editor, MissingOrOneCharacterPathIsRefused)
     EXPECT_FALSE(fs::exists("x"));
 }
 
+// Only the exact first arguments --help and --version are options.
+TEST_F(Editor, HelpAndVersionStartNothingAndTouchNoFile)
+{
+    EditorTerminal help({"--help", "level"});
+    ASSERT_EQ(help.wait_exit(), 0);
+    EXPECT_EQ(help.output().rfind("Usage: quorvella-edit LEVEL_FILE\r\n", 0), 0u) << help.output();
+    EXPECT_NE(help.output().find("man quorvella-edit"), std::string::npos);
+    EditorTerminal version({"--version"});
+    ASSERT_EQ(version.wait_exit(), 0);
+    EXPECT_EQ(version.output(), "quorvella-edit " QUORVELLA_VERSION "\r\n");
+    EXPECT_TRUE(fs::is_empty("."));
+
+    EditorTerminal path({"./--help"});
+    ASSERT_TRUE(path.wait_for_cursor(13, 13));
+    path.type("q");
+    ASSERT_EQ(path.wait_exit(), 0);
+    EXPECT_TRUE(fs::exists("--help"));
+}
+
 TEST_F(Editor, TwoCharacterPathIsAcceptedAndExtraArgumentsIgnored)
 {
     EditorTerminal term({"ab", "cd", "ef"});

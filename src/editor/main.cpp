@@ -1,6 +1,6 @@
 // quorvella-edit: a full-screen level editor for Quorvella.
 //
-// Usage: quorvella-edit LEVEL_FILE
+// Usage: quorvella-edit LEVEL_FILE   (or --help, --version)
 // The level is loaded from LEVEL_FILE (or a default level is built when it
 // cannot be opened), edited with single keys, and written back to the same
 // file when the user quits.
@@ -13,6 +13,36 @@
 #include "level/level_grid.hpp"
 
 #include <cstring>
+
+static const char *const USAGE =
+    "Usage: quorvella-edit LEVEL_FILE\n"
+    "       quorvella-edit --help | --version\n"
+    "\n"
+    "Edits one Quorvella level, a grid of 29 rows by 28 columns, in a terminal of\n"
+    "at least 32 lines by 29 columns. LEVEL_FILE is loaded, or the default level\n"
+    "is shown when it cannot be opened; q writes the level back to it and quits.\n"
+    "\n"
+    "Keys (letters in either case):\n"
+    "  space 0 1 2 3 4    make the cell under the cursor empty, a wall, a dot,\n"
+    "                     a star or a block\n"
+    "  5 6 7 8 9          move that unique piece to the cursor\n"
+    "  w a s d, arrows    move the cursor; it wraps at the edges\n"
+    "  f, c               fill every empty cell with dots, clear every dot\n"
+    "  q                  save and quit (Ctrl-C quits without saving)\n"
+    "\n"
+    "A level file named like an option is reached as ./--help.\n"
+    "Everything else is in the manual: man quorvella-edit\n";
+
+// Only these exact first arguments; anything else is a level file path.
+static void answer_help_or_version(int argc, char **argv)
+{
+    if (argc < 2)
+        return;
+    if (std::strcmp(argv[1], "--help") == 0)
+        exit_with_text(USAGE);
+    if (std::strcmp(argv[1], "--version") == 0)
+        exit_with_text("quorvella-edit " QUORVELLA_VERSION "\n");
+}
 
 static void take_level_path(int argc, char **argv)
 {
@@ -27,6 +57,7 @@ static void take_level_path(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    answer_help_or_version(argc, argv);
     take_level_path(argc, argv);
     load_level();
     catch_signals();
