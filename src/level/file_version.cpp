@@ -7,7 +7,8 @@ struct FileVersion {
     dev_t device;
     ino_t inode;
     off_t size;
-    struct timespec modified;
+    time_t modified_seconds;
+    long modified_nanoseconds;
 };
 
 static FileVersion loaded_version;
@@ -17,7 +18,8 @@ void remember_loaded_version(const struct stat *info)
     loaded_version = FileVersion{};
     if (info == nullptr)
         return;
-    loaded_version = FileVersion{true, info->st_dev, info->st_ino, info->st_size, info->st_mtim};
+    loaded_version = FileVersion{true,          info->st_dev,         info->st_ino,
+                                 info->st_size, info->st_mtim.tv_sec, info->st_mtim.tv_nsec};
 }
 
 void remember_version_on_disk()
@@ -34,6 +36,6 @@ bool level_file_changed_on_disk()
         return false;
     const FileVersion &was = loaded_version;
     return !was.regular || info.st_dev != was.device || info.st_ino != was.inode ||
-           info.st_size != was.size || info.st_mtim.tv_sec != was.modified.tv_sec ||
-           info.st_mtim.tv_nsec != was.modified.tv_nsec;
+           info.st_size != was.size || info.st_mtim.tv_sec != was.modified_seconds ||
+           info.st_mtim.tv_nsec != was.modified_nanoseconds;
 }
