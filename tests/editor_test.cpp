@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -28,6 +29,11 @@ const Look PIECE_7{'&', MAGENTA, BLACK, false};
 const Look PIECE_8{'&', YELLOW, BLACK, false};
 const Look PIECE_9{'C', YELLOW, BLACK, false};
 const Look CURSOR{'X', BLUE, YELLOW, false};
+
+// The keys of a screen picture in colour; dots and empty cells are plain.
+const std::vector<LookKey> COLOUR_KEYS = {{'#', WALL},    {'*', STAR},    {'=', BLOCK},
+                                          {'5', PIECE_5}, {'6', PIECE_6}, {'7', PIECE_7},
+                                          {'8', PIECE_8}, {'9', PIECE_9}, {'X', CURSOR}};
 
 const std::string SIZE_REFUSAL = "\nSorry.\n"
                                  "To edit levels for Quorvella, your console window\n"
@@ -85,6 +91,25 @@ std::string default_level_text()
         text += "\n";
     }
     return text + "1";
+}
+
+// The whole editor as a picture: the level of a file with single-digit
+// codes, the cursor and the legend.
+Picture screen_of(const std::string &level, int cursor_row, int cursor_col)
+{
+    std::istringstream numbers(level);
+    Picture rows{""};
+    for (int row = 0; row < 29; row++) {
+        std::string line = " ";
+        for (int col = 0, code = 0; col < 28 && numbers >> code; col++)
+            line += " #.*=56789"[code];
+        rows.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    }
+    rows[cursor_row + 1].resize(std::max<std::size_t>(rows[cursor_row + 1].size(), cursor_col + 2), ' ');
+    rows[cursor_row + 1][cursor_col + 1] = 'X';
+    rows.push_back(" 0)     1) #     2) .   3) *");
+    rows.push_back(" 4) =   5-8) 5   9) 9   F/C/Q");
+    return rows;
 }
 
 // Each test runs in a folder of its own, which the editor sees as its
@@ -304,6 +329,59 @@ TEST_F(Editor, UnboundKeysChangeNothing)
         EXPECT_EQ(term.text(line), before[line]) << line;
 }
 
+// Sequences curses does not decode come in as Escape and their bytes; none
+// of those bytes may act, whatever TERM says: the digits would set cells,
+// 'C' clear the dots and 'F' fill them. Mouse reports and paste markers too.
+TEST_F(Editor, ForeignEscapeSequencesChangeNothing)
+{
+    const std::string level = level_text({2, 0, 2});
+    write_level("level", level);
+    for (const char *type : {"screen", "xterm-256color"}) {
+        EditorTerminal term({"level"}, 40, 80, Launch{type});
+        ASSERT_TRUE(term.wait_for_cursor(13, 13)) << type;
+        term.send("\x1b[1;5C\x1b[1;2F\x1b[1~\x1b[4~\x1b[<0;12;5M\x1b[M !!\x1b[200~\x1b[201~\x1bO5P\x1bO3F");
+        term.type("d");
+        EXPECT_TRUE(term.wait_for_picture(screen_of(level, 13, 14), COLOUR_KEYS)) << type;
+    }
+}
+
+// A lone Escape does nothing, and a key after it acts, as Alt plus a key
+// does. A '[' that comes after curses has given up waiting (ESCDELAY)
+// still starts a sequence. Ctrl-S does not stop the screen.
+TEST_F(Editor, EscapeAloneOrBeforeAKeyAndCtrlS)
+{
+    const std::string level = level_text({});
+    write_level("level", level);
+    EditorTerminal term({"level"}, 40, 80, Launch{"xterm-256color", false, false, {"ESCDELAY=50"}});
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    term.send("\x13\x1b");
+    term.pump(300);
+    term.send("[1;2F\x1b"
+              "3\x1b\x1b");
+    term.pump(300);
+    term.send("d4");
+    EXPECT_TRUE(term.wait_for_picture(
+        screen_of(with_cell(with_cell(level, 13, 13, '3'), 13, 14, '4'), 13, 14), COLOUR_KEYS));
+    term.send("\x1bq");
+    ASSERT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(read_file("level"), with_cell(with_cell(level, 13, 13, '3'), 13, 14, '4'));
+    EXPECT_TRUE(term.in_normal_mode()) << "flow control back on";
+}
+
+// After a suspend, curses drops the keys typed ahead; the editor goes on.
+TEST_F(Editor, SuspendAndResumeWithKeysPending)
+{
+    EditorTerminal term({"level"});
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    for (int i = 0; i < 20; i++) {
+        term.send("wsws\x1a");
+        term.pump(5);
+        term.send_signal(SIGCONT);
+    }
+    term.type("d");
+    EXPECT_TRUE(term.wait_for_cursor(13, 14));
+}
+
 // Every key acts once, however fast they come, also after a long idle.
 TEST_F(Editor, KeysInOneBurstAfterAnIdleAllAct)
 {
@@ -378,6 +456,17 @@ TEST_F(Editor, QuitWarnsOfAFileChangedOnDisk)
     term.type("q");
     ASSERT_TRUE(term.wait_for([&] { return term.text(30)[1] == 'C'; }));
     expect_warning(term);
+    // Too small for the editor, the warning still shows; with no room even
+    // for that, 'q' warns again instead of overwriting.
+    term.resize(20, 24);
+    EXPECT_TRUE(term.wait_for_picture(
+        {"Window too small", "needs 32 x 29", "Changed on disk since lo", "q again to overwrite it"}, {}));
+    term.resize(3, 24);
+    ASSERT_TRUE(term.wait_for_picture({"Window too small", "needs 32 x 29", "Changed on disk since lo"}, {}));
+    term.type("q");
+    term.resize(40, 80);
+    ASSERT_TRUE(term.wait_for([&] { return term.text(30)[1] == 'C'; }));
+    EXPECT_EQ(read_file("level"), level_text({2}));
     term.type("d");
     ASSERT_TRUE(term.wait_for_cursor(13, 14));
     expect_legend(term);
@@ -437,7 +526,17 @@ TEST_F(Editor, HangupAndTerminationKeepTheEdits)
     EXPECT_TRUE(term.in_normal_mode());
     EXPECT_EQ(read_file("level.save.1"), with_cell(level_text({1}), 13, 13, '3'));
     EXPECT_EQ(read_file("level"), level_text({1}));
-    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 3);
+
+    EditorTerminal quit({"level"});
+    ASSERT_TRUE(quit.wait_for_cursor(13, 13));
+    quit.type("2d");
+    ASSERT_TRUE(quit.wait_for_cursor(13, 14));
+    quit.send("\x1c");
+    ASSERT_EQ(quit.wait_exit(), 0) << "Ctrl-\\ ends as a termination does";
+    EXPECT_TRUE(ends_with(quit.output(), "\r\n\r\nLevel not saved; edits kept in: level.save.2\r\n"));
+    EXPECT_TRUE(quit.in_normal_mode());
+    EXPECT_EQ(read_file("level.save.2"), with_cell(level_text({1}), 13, 13, '2'));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 4);
 }
 
 TEST_F(Editor, QuitOnAMissingFileCreatesTheDefaultLevel)
@@ -556,6 +655,15 @@ TEST_F(Editor, TooSmallTerminalIsRefused)
         EXPECT_EQ(term.output().find("Sorry"), std::string::npos);
         EXPECT_TRUE(term.in_normal_mode());
     }
+    // Curses mode is left once, so the message stays whole above the
+    // cursor, where a shell's prompt comes next.
+    EditorTerminal shell_like({"level"}, 24, 80, Launch{"xterm-256color", false, true});
+    ASSERT_EQ(shell_like.wait_exit(), 0);
+    EXPECT_TRUE(shell_like.wait_for_picture(
+        {"", "Sorry.", "To edit levels for Quorvella, your console window",
+         "must be at least 32x29 Please resize your window/resolution", "and re-run the program."},
+        {}));
+    EXPECT_EQ(shell_like.cursor_line(), 8);
     EXPECT_FALSE(fs::exists("level"));
 }
 

@@ -41,7 +41,13 @@ int colour_index(const VTermColor &colour, bool foreground)
 
 [[noreturn]] void run_editor(const std::vector<std::string> &args, int errors_fd, const Launch &launch)
 {
-    dup2(errors_fd, STDERR_FILENO);
+    if (!launch.errors_on_terminal)
+        dup2(errors_fd, STDERR_FILENO);
+    // The user's settings would change what the editor does.
+    unsetenv("ESCDELAY");
+    unsetenv("NO_COLOR");
+    for (const std::string &setting : launch.environment)
+        putenv(const_cast<char *>(setting.c_str()));
     if (launch.term != nullptr)
         setenv("TERM", launch.term, 1);
     else
@@ -234,7 +240,8 @@ double EditorTerminal::cpu_seconds() const
 bool EditorTerminal::in_normal_mode() const
 {
     struct termios modes;
-    return tcgetattr(master_, &modes) == 0 && (modes.c_lflag & ECHO) && (modes.c_lflag & ICANON);
+    return tcgetattr(master_, &modes) == 0 && (modes.c_lflag & ECHO) && (modes.c_lflag & ICANON) &&
+           (modes.c_iflag & IXON);
 }
 
 void EditorTerminal::press(VTermKey key)
@@ -259,6 +266,56 @@ std::string EditorTerminal::text(int line) const
     for (int col = 0; col < cols; col++)
         result += static_cast<char>(look(line, col).ch);
     return result;
+}
+
+Picture EditorTerminal::picture(const std::vector<LookKey> &keys) const
+{
+    int lines = 0;
+    int cols = 0;
+    vterm_get_size(vterm_, &lines, &cols);
+    Picture rows;
+    for (int line = 0; line < lines; line++) {
+        std::string row;
+        for (int col = 0; col < cols; col++) {
+            Look shown = look(line, col);
+            char key = shown.fg == WHITE && shown.bg == BLACK && !shown.bold && shown.ch < 128
+                           ? static_cast<char>(shown.ch)
+                           : '?';
+            for (const LookKey &known : keys)
+                if (known.look == shown)
+                    key = known.key;
+            row += key;
+        }
+        rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+    }
+    return rows;
+}
+
+bool EditorTerminal::wait_for_picture(const Picture &expected, const std::vector<LookKey> &keys,
+                                      int timeout_ms)
+{
+    int lines = 0;
+    int cols = 0;
+    vterm_get_size(vterm_, &lines, &cols);
+    Picture whole = expected;
+    whole.resize(static_cast<std::size_t>(lines), "");
+    if (wait_for([&] { return picture(keys) == whole; }, timeout_ms))
+        return true;
+    std::string report = "expected screen:\n";
+    for (const std::string &row : whole)
+        report += "|" + row + "\n";
+    report += "actual screen:\n";
+    for (const std::string &row : picture(keys))
+        report += "|" + row + "\n";
+    ADD_FAILURE() << report;
+    return false;
+}
+
+int EditorTerminal::cursor_line() const
+{
+    VTermPos position;
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+    return position.row;
 }
 
 int EditorTerminal::wait_exit(int timeout_ms)

@@ -29,9 +29,20 @@ std::ostream &operator<<(std::ostream &out, const Look &look);
 
 // How the editor is started, beyond its arguments and the terminal size.
 struct Launch {
-    const char *term = "xterm-256color"; // nullptr: TERM not set at all
-    bool keyboard_at_eof = false;        // standard input from /dev/null
+    const char *term = "xterm-256color";       // nullptr: TERM not set at all
+    bool keyboard_at_eof = false;              // standard input from /dev/null
+    bool errors_on_terminal = false;           // standard error on the terminal, as from a shell
+    std::vector<std::string> environment = {}; // NAME=value, set for the editor alone
 };
+
+// The screen as text rows, one character per cell: the key of the cell's
+// look where the table has it, the cell's own character where it is plain
+// text (white on black), '?' otherwise. Blanks at the end of a row are cut.
+struct LookKey {
+    char key;
+    Look look;
+};
+using Picture = std::vector<std::string>;
 
 class EditorTerminal {
   public:
@@ -58,6 +69,12 @@ class EditorTerminal {
     void send(const std::string &bytes);
 
     Look look(int line, int col) const;
+    Picture picture(const std::vector<LookKey> &keys) const;
+    // Waits until the screen shows the picture, whose missing rows are
+    // blank; on failure both pictures are printed.
+    bool wait_for_picture(const Picture &expected, const std::vector<LookKey> &keys, int timeout_ms = 5000);
+    // The line the terminal's cursor is on.
+    int cursor_line() const;
     // What grid cell (row, col) shows: screen line row + 1, column col + 1.
     Look cell(int row, int col) const { return look(row + 1, col + 1); }
     std::string text(int line) const;
@@ -75,7 +92,8 @@ class EditorTerminal {
     // Processor time the editor has used so far, in seconds.
     double cpu_seconds() const;
 
-    // Echo and line editing on, as a shell expects the terminal.
+    // Echo, line editing and flow control on, as a shell expects the
+    // terminal.
     bool in_normal_mode() const;
 
     const std::string &output() const { return output_; }

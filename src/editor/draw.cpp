@@ -97,22 +97,46 @@ static void draw_legend()
     }
 }
 
-// Two lines in place of the legend, each cut to the window's width.
-static void draw_notice(const char *line_1, const char *line_2)
+// The two lines shown in place of the legend, if any.
+static bool notice_lines(const char **line_1, const char **line_2)
 {
-    use_pair(status_window, PAIR_TEXT);
-    mvwaddnstr(status_window, 1, 0, line_1, getmaxx(status_window));
-    mvwaddnstr(status_window, 2, 0, line_2, getmaxx(status_window));
+    if (shown_save_error != 0) {
+        *line_1 = "Not saved, q to retry:";
+        *line_2 = std::strerror(shown_save_error);
+    } else if (shown_change_warning) {
+        *line_1 = "Changed on disk since load,";
+        *line_2 = "q again to overwrite it";
+    } else {
+        return false;
+    }
+    return true;
 }
 
-// Instead of the editor, while its windows do not fit the terminal.
+// Two lines from the given line on, each cut to the window's width.
+static void draw_notice(WINDOW *window, int line, const char *line_1, const char *line_2)
+{
+    mvwaddnstr(window, line, 0, line_1, getmaxx(window));
+    mvwaddnstr(window, line + 1, 0, line_2, getmaxx(window));
+}
+
+// Instead of the editor, while its windows do not fit the terminal; a
+// notice still shows under it, so that nothing the legend area has to say
+// goes unseen.
 static void draw_too_small_notice()
 {
     werase(stdscr);
-    mvwaddnstr(stdscr, 0, 0, "Window too small", getmaxx(stdscr));
-    mvwaddnstr(stdscr, 1, 0, "needs 32 x 29", getmaxx(stdscr));
+    draw_notice(stdscr, 0, "Window too small", "needs 32 x 29");
+    const char *line_1 = nullptr;
+    const char *line_2 = nullptr;
+    if (notice_lines(&line_1, &line_2))
+        draw_notice(stdscr, 2, line_1, line_2);
     wnoutrefresh(stdscr);
     doupdate();
+}
+
+bool notice_is_visible()
+{
+    return screen_is_big_enough() || getmaxy(stdscr) >= 4;
 }
 
 void draw_screen()
@@ -124,12 +148,14 @@ void draw_screen()
     draw_grid();
     draw_cursor();
     clear_status_lines();
-    if (shown_save_error != 0)
-        draw_notice("Not saved, q to retry:", std::strerror(shown_save_error));
-    else if (shown_change_warning)
-        draw_notice("Changed on disk since load,", "q again to overwrite it");
-    else
+    const char *line_1 = nullptr;
+    const char *line_2 = nullptr;
+    if (notice_lines(&line_1, &line_2)) {
+        use_pair(status_window, PAIR_TEXT);
+        draw_notice(status_window, 1, line_1, line_2);
+    } else {
         draw_legend();
+    }
     // The blank standard screen goes first, so that it covers a notice
     // shown while the terminal was too small and nothing else. The level
     // window goes last, so that the screen line both windows share shows

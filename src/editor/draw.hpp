@@ -10,6 +10,10 @@ extern int shown_save_error;
 // disk since it was loaded, and 'q' again overwrites it.
 extern bool shown_change_warning;
 
+// Whether the terminal has room for a notice, with the editor or under the
+// notice that the terminal is too small.
+bool notice_is_visible();
+
 // Repaints everything; curses sends only what changed on the terminal.
 void draw_screen();
 

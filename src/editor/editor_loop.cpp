@@ -2,6 +2,7 @@
 
 #include "editor/draw.hpp"
 #include "editor/exit.hpp"
+#include "editor/key_filter.hpp"
 #include "editor/screen.hpp"
 #include "editor/signals.hpp"
 #include "level/file_version.hpp"
@@ -10,6 +11,7 @@
 #include "level/level_grid.hpp"
 
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include <curses.h>
@@ -128,12 +130,21 @@ static void act_on_signals()
         end_after_hangup();
 }
 
-// Sleeps until the keyboard has something to read or a held back signal
-// arrives. Tells whether the keyboard said it was readable.
-static bool wait_for_signal_or_input()
+static long monotonic_ms()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Sleeps until the keyboard has something to read, a held back signal
+// arrives, or timeout_ms have passed (never, when it is negative). Tells
+// whether the keyboard said it was readable.
+static bool wait_for_signal_or_input(long timeout_ms)
 {
     struct pollfd keyboard = {STDIN_FILENO, POLLIN, 0};
-    if (ppoll(&keyboard, 1, nullptr, mask_while_waiting()) <= 0)
+    struct timespec timeout = {static_cast<time_t>(timeout_ms / 1000), (timeout_ms % 1000) * 1000000};
+    if (ppoll(&keyboard, 1, timeout_ms < 0 ? nullptr : &timeout, mask_while_waiting()) <= 0)
         return false;
     if (keyboard.revents & (POLLHUP | POLLERR | POLLNVAL))
         end_after_hangup();
@@ -142,7 +153,8 @@ static bool wait_for_signal_or_input()
 
 // Reads return at once, and the screen is repainted before each of them.
 // Only when a read has found nothing, so that no key curses has read ahead
-// is waiting, does the loop sleep until the keyboard or a signal wakes it.
+// is waiting, does the loop sleep until the keyboard or a signal wakes it,
+// or until the rest of an escape sequence has had its time.
 static int read_key()
 {
     bool keyboard_was_readable = false;
@@ -155,12 +167,20 @@ static int read_key()
             keyboard_was_readable = false;
             continue;
         }
-        if (key != ERR)
-            return key;
-        // Readable, yet nothing to read: the keyboard is at its end.
-        if (keyboard_was_readable)
+        if (key != ERR) {
+            key = filter_key(key, monotonic_ms());
+            if (key != ERR)
+                return key;
+            keyboard_was_readable = false;
+            continue;
+        }
+        // Readable, yet nothing to read: a keyboard that is no terminal is
+        // at its end. A terminal is not: it says that it went away through
+        // poll or a hangup, and this is what it looks like after a suspend,
+        // when curses has discarded the keys typed ahead.
+        if (keyboard_was_readable && isatty(STDIN_FILENO) == 0)
             end_after_hangup();
-        keyboard_was_readable = wait_for_signal_or_input();
+        keyboard_was_readable = wait_for_signal_or_input(key_wait_ms(monotonic_ms()));
     }
 }
 
@@ -168,7 +188,8 @@ static int read_key()
 void handle_key()
 {
     int key = read_key();
-    bool overwrite_confirmed = shown_change_warning;
+    // A warning the user could not see confirms nothing.
+    bool overwrite_confirmed = shown_change_warning && notice_is_visible();
     shown_save_error = 0;
     shown_change_warning = false;
     act_on_key(key, overwrite_confirmed);

@@ -11,8 +11,11 @@
 
 void exit_with_text(const std::string &text)
 {
-    // Harmless when curses mode was never entered or has been left already.
-    endwin();
+    // Curses mode is left once: a second endwin would send the terminal's
+    // exit sequence again, which on many terminals puts the cursor back
+    // where the editor started, over what has been printed since.
+    if (!isendwin())
+        endwin();
     std::fputs(text.c_str(), stdout);
     std::exit(0);
 }

@@ -7,6 +7,7 @@
 #include "editor/draw.hpp"
 #include "editor/editor_loop.hpp"
 #include "editor/exit.hpp"
+#include "editor/key_filter.hpp"
 #include "editor/screen.hpp"
 #include "editor/signals.hpp"
 #include "level/level_file.hpp"
@@ -62,6 +63,7 @@ int main(int argc, char **argv)
     load_level();
     catch_signals();
     init_screen();
+    prepare_key_filter();
     check_screen_size();
     create_windows(LEVEL_ROWS, LEVEL_COLS, 1, 1);
     draw_screen();

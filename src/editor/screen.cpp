@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include <termios.h>
+#include <unistd.h>
+
 WINDOW *level_window;
 WINDOW *status_window;
 
@@ -55,6 +58,19 @@ static void enter_curses_mode()
         refuse_terminal("a terminal that cannot move its cursor");
 }
 
+// Ctrl-S would stop all output until Ctrl-Q, and the editor would look
+// hung. Off in the mode curses saves as its own, so that it stays off after
+// a suspend; leaving curses mode gives the user's setting back.
+static void stop_flow_control()
+{
+    struct termios modes;
+    if (tcgetattr(STDIN_FILENO, &modes) != 0)
+        return;
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    def_prog_mode();
+}
+
 void init_screen()
 {
     enter_curses_mode();
@@ -65,6 +81,7 @@ void init_screen()
     nonl();
     cbreak();
     noecho();
+    stop_flow_control();
     for (const PairColours &colours : PALETTE)
         init_pair(colours.pair, colours.foreground, colours.background);
     // Keys are read through the standard screen, which shows nothing. Hand

@@ -28,6 +28,7 @@ void catch_signals()
 {
     catch_unless_ignored(SIGHUP);
     catch_unless_ignored(SIGTERM);
+    catch_unless_ignored(SIGQUIT);
 }
 
 void hold_signals()
@@ -37,6 +38,10 @@ void hold_signals()
     sigaddset(&held, SIGWINCH);
     sigaddset(&held, SIGHUP);
     sigaddset(&held, SIGTERM);
+    sigaddset(&held, SIGQUIT);
+    // curses' own suspend handler redraws the screen; held back, it cannot
+    // cut into a repaint of the editor's.
+    sigaddset(&held, SIGTSTP);
     sigprocmask(SIG_BLOCK, &held, &wait_mask);
 }
 

@@ -6,6 +6,7 @@
 #include <csignal>
 
 extern volatile std::sig_atomic_t hangup_noted;
+// SIGTERM, or SIGQUIT (Ctrl-\ at the keyboard): the editor is asked to end.
 extern volatile std::sig_atomic_t termination_noted;
 
 // Installs the handlers. Called before curses starts, since curses takes
@@ -13,10 +14,11 @@ extern volatile std::sig_atomic_t termination_noted;
 // was ignored when the editor started stays ignored (nohup).
 void catch_signals();
 
-// Called once curses is set up: from then on the window-size change (whose
-// handler is curses' own), the hangup and the termination are held back
-// except during wait_for_signal_or_input, so that none of them can slip in
-// between a read that found no key and the wait that follows it.
+// Called once curses is set up: from then on the window-size change and the
+// suspend (whose handlers are curses' own), the hangup and the terminations
+// are held back except during wait_for_signal_or_input, so that none of
+// them can slip in between a read that found no key and the wait that
+// follows it.
 void hold_signals();
 
 // The signal mask the wait runs with: the one held back signals arrive in.

@@ -1,0 +1,31 @@
+// Keys that come as escape sequences curses did not decode.
+//
+// curses turns a sequence into a key only when the terminal description
+// names it. Any other one (a Ctrl or Shift chord, Home on a terminal that
+// sends another code for it, a mouse report, a paste marker) comes in as
+// Escape followed by its bytes, and those bytes would act as keys: a digit
+// would set a cell, a 'C' clear every dot. The filter drops such a
+// sequence whole. A lone Escape does nothing; any key but '[' or 'O' after
+// it acts as itself, so Alt plus a key is the key.
+#ifndef QUORVELLA_EDITOR_KEY_FILTER_HPP
+#define QUORVELLA_EDITOR_KEY_FILTER_HPP
+
+// How long the rest of a sequence may take to come, byte by byte. Longer
+// than curses waits after an Escape, so that a link too slow for curses
+// cannot split a sequence into keys either.
+constexpr long SEQUENCE_WAIT_MS = 1000;
+
+// Reads from the terminal description how the rest of a mouse report
+// follows the key curses decodes from its start. Called once curses runs.
+void prepare_key_filter();
+
+// Takes one key as curses read it, at now_ms on a monotonic clock. Returns
+// the key to act on, or ERR when it belongs to a sequence.
+int filter_key(int key, long now_ms);
+
+// How long the loop may sleep before a sequence under way has waited
+// long enough; -1 when none is. A sequence whose time is up is forgotten,
+// and whatever comes next acts as itself.
+long key_wait_ms(long now_ms);
+
+#endif
