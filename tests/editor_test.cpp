@@ -112,6 +112,20 @@ Picture screen_of(const std::string &level, int cursor_row, int cursor_col)
     return rows;
 }
 
+// Whether the editor sent any colour: an SGR parameter from 30 to 49.
+bool sends_colour(const std::string &output)
+{
+    for (std::size_t at = output.find("\x1b["); at != std::string::npos; at = output.find("\x1b[", at + 1)) {
+        std::size_t end = output.find_first_not_of("0123456789;", at + 2);
+        std::istringstream parameters(output.substr(at + 2, end - at - 2));
+        std::string parameter;
+        while (end != std::string::npos && output[end] == 'm' && std::getline(parameters, parameter, ';'))
+            if (parameter.size() == 2 && (parameter[0] == '3' || parameter[0] == '4'))
+                return true;
+    }
+    return false;
+}
+
 // Each test runs in a folder of its own, which the editor sees as its
 // working folder.
 class Editor : public ::testing::Test {
@@ -206,6 +220,41 @@ TEST_F(Editor, LoadedLevelShowsEveryCode)
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
     expect_grid_row(term, 0,
                     {EMPTY, WALL, DOT, STAR, BLOCK, PIECE_5, PIECE_6, PIECE_7, PIECE_8, PIECE_9, EMPTY});
+}
+
+// Without colour (a monochrome TERM, or NO_COLOR set and not empty) every
+// code and the cursor look different by glyph and attribute alone, the
+// swatches look like the grid, and no colour is sent. An empty NO_COLOR
+// changes nothing.
+TEST_F(Editor, EveryCodeDistinctWithoutColour)
+{
+    const std::string level = level_text({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    write_level("level", level);
+    const std::vector<LookKey> plain_keys = {
+        {'#', {' ', WHITE, BLACK, false, true}}, {'*', {'*', WHITE, BLACK, true}},
+        {'=', {U'\u2592', WHITE, BLACK, false}}, {'5', {'5', WHITE, BLACK, true}},
+        {'6', {'6', WHITE, BLACK, true}},        {'7', {'7', WHITE, BLACK, true}},
+        {'8', {'8', WHITE, BLACK, true}},        {'9', {'C', WHITE, BLACK, true}},
+        {'X', {'X', WHITE, BLACK, false, true}}};
+    const struct {
+        Launch launch;
+        const std::vector<LookKey> &keys;
+    } runs[] = {{{"vt100"}, plain_keys},
+                {{"vt220"}, plain_keys},
+                {{"xterm-mono"}, plain_keys},
+                {{"xterm-256color", false, false, {"NO_COLOR=1"}}, plain_keys},
+                {{"xterm-256color", false, false, {"NO_COLOR="}}, COLOUR_KEYS}};
+    for (const auto &run : runs) {
+        EditorTerminal term({"level"}, 40, 80, run.launch);
+        EXPECT_TRUE(term.wait_for_picture(screen_of(level, 13, 13), run.keys)) << run.launch.term;
+        std::vector<Look> looks{term.cell(13, 13)};
+        for (int code = 0; code <= 9; code++)
+            looks.push_back(term.cell(0, code));
+        for (std::size_t a = 0; a < looks.size(); a++)
+            for (std::size_t b = a + 1; b < looks.size(); b++)
+                EXPECT_FALSE(looks[a] == looks[b]) << run.launch.term << ": " << looks[a];
+        EXPECT_EQ(sends_colour(term.output()), &run.keys == &COLOUR_KEYS) << run.launch.term;
+    }
 }
 
 // A code without a look takes the glyph and colour of the cell before it;

@@ -73,13 +73,13 @@ int colour_index(const VTermColor &colour, bool foreground)
 
 bool operator==(const Look &a, const Look &b)
 {
-    return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg && a.bold == b.bold;
+    return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg && a.bold == b.bold && a.reverse == b.reverse;
 }
 
 std::ostream &operator<<(std::ostream &out, const Look &look)
 {
     return out << "'" << static_cast<char>(look.ch) << "' fg " << look.fg << " bg " << look.bg
-               << (look.bold ? " bold" : "");
+               << (look.bold ? " bold" : "") << (look.reverse ? " reverse" : "");
 }
 
 EditorTerminal::EditorTerminal(const std::vector<std::string> &args, int lines, int cols,
@@ -254,7 +254,8 @@ Look EditorTerminal::look(int line, int col) const
     VTermScreenCell cell;
     vterm_screen_get_cell(screen_, VTermPos{line, col}, &cell);
     char32_t ch = cell.chars[0] == 0 ? U' ' : cell.chars[0];
-    return Look{ch, colour_index(cell.fg, true), colour_index(cell.bg, false), cell.attrs.bold != 0};
+    return Look{ch, colour_index(cell.fg, true), colour_index(cell.bg, false), cell.attrs.bold != 0,
+                cell.attrs.reverse != 0};
 }
 
 std::string EditorTerminal::text(int line) const
@@ -278,9 +279,10 @@ Picture EditorTerminal::picture(const std::vector<LookKey> &keys) const
         std::string row;
         for (int col = 0; col < cols; col++) {
             Look shown = look(line, col);
-            char key = shown.fg == WHITE && shown.bg == BLACK && !shown.bold && shown.ch < 128
-                           ? static_cast<char>(shown.ch)
-                           : '?';
+            char key =
+                shown.fg == WHITE && shown.bg == BLACK && !shown.bold && !shown.reverse && shown.ch < 128
+                    ? static_cast<char>(shown.ch)
+                    : '?';
             for (const LookKey &known : keys)
                 if (known.look == shown)
                     key = known.key;

@@ -22,6 +22,7 @@ struct Look {
     int fg;
     int bg;
     bool bold;
+    bool reverse = false;
 };
 
 bool operator==(const Look &a, const Look &b);

@@ -12,33 +12,77 @@ struct CellLook {
     chtype glyph;
     short pair;
     attr_t extra;
+    // A line-drawing character, looked up once curses knows the terminal,
+    // since it falls back to a plain one where the terminal has none.
+    char line_drawing;
 };
 
-// Indexed by cell code.
-static const CellLook CELL_LOOKS[] = {
-    {' ', PAIR_TEXT, A_NORMAL},    {' ', PAIR_WALL, A_NORMAL},    {'.', PAIR_DOT, A_NORMAL},
-    {'*', PAIR_STAR, A_BOLD},      {' ', PAIR_BLOCK, A_NORMAL},   {'&', PAIR_PIECE_5, A_NORMAL},
-    {'&', PAIR_PIECE_6, A_NORMAL}, {'&', PAIR_PIECE_7, A_NORMAL}, {'&', PAIR_PIECE_8, A_NORMAL},
-    {'C', PAIR_PIECE_9, A_NORMAL},
+// What each cell code looks like, and the cursor, in one way of drawing.
+struct Looks {
+    CellLook cells[10];
+    CellLook cursor;
+    short text_pair; // the legend and notices
 };
-constexpr int KNOWN_CODES = sizeof CELL_LOOKS / sizeof CELL_LOOKS[0];
 
+static const Looks COLOUR_LOOKS = {
+    {
+        {' ', PAIR_TEXT, A_NORMAL, 0},
+        {' ', PAIR_WALL, A_NORMAL, 0},
+        {'.', PAIR_DOT, A_NORMAL, 0},
+        {'*', PAIR_STAR, A_BOLD, 0},
+        {' ', PAIR_BLOCK, A_NORMAL, 0},
+        {'&', PAIR_PIECE_5, A_NORMAL, 0},
+        {'&', PAIR_PIECE_6, A_NORMAL, 0},
+        {'&', PAIR_PIECE_7, A_NORMAL, 0},
+        {'&', PAIR_PIECE_8, A_NORMAL, 0},
+        {'C', PAIR_PIECE_9, A_NORMAL, 0},
+    },
+    {'X', PAIR_CURSOR, A_NORMAL, 0},
+    PAIR_TEXT,
+};
+
+// Every code tells itself apart by glyph or attribute alone.
+static const Looks PLAIN_LOOKS = {
+    {
+        {' ', 0, A_NORMAL, 0},
+        {' ', 0, A_REVERSE, 0},
+        {'.', 0, A_NORMAL, 0},
+        {'*', 0, A_BOLD, 0},
+        {0, 0, A_NORMAL, 'a'}, // ACS_CKBOARD
+        {'5', 0, A_BOLD, 0},
+        {'6', 0, A_BOLD, 0},
+        {'7', 0, A_BOLD, 0},
+        {'8', 0, A_BOLD, 0},
+        {'C', 0, A_BOLD, 0},
+    },
+    {'X', 0, A_REVERSE, 0},
+    0,
+};
+constexpr int KNOWN_CODES = sizeof COLOUR_LOOKS.cells / sizeof COLOUR_LOOKS.cells[0];
+
+static const Looks &looks()
+{
+    return colour_in_use ? COLOUR_LOOKS : PLAIN_LOOKS;
+}
+
+static chtype glyph_of(const CellLook &look)
+{
+    return look.line_drawing != 0 ? NCURSES_ACS(look.line_drawing) : look.glyph;
+}
+
+// Each legend swatch shows the look of one code.
 struct Swatch {
     int line;
     int col;
-    chtype glyph;
-    short pair;
-    attr_t extra;
+    int code;
 };
 
 static const char *const LEGEND_LINE_1 = "0)     1)       2)     3)";
 static const char *const LEGEND_LINE_2 = "4)     5-8)     9)     F/C/Q";
 
 static const Swatch SWATCHES[] = {
-    {1, 3, ' ', PAIR_TEXT, A_NORMAL},     {1, 10, ' ', PAIR_WALL, A_NORMAL},
-    {1, 19, '.', PAIR_DOT, A_NORMAL},     {1, 26, '*', PAIR_STAR, A_BOLD},
-    {2, 3, ' ', PAIR_BLOCK, A_NORMAL},    {2, 12, '&', PAIR_PIECE_5, A_NORMAL},
-    {2, 19, 'C', PAIR_PIECE_9, A_NORMAL},
+    {1, 3, CELL_EMPTY}, {1, 10, CELL_WALL},    {1, 19, CELL_DOT},     {1, 26, CELL_STAR},
+    {2, 3, CELL_BLOCK}, {2, 12, CELL_PIECE_5}, {2, 19, CELL_PIECE_9},
 };
 
 static void use_pair(WINDOW *window, short pair)
@@ -63,9 +107,10 @@ static void draw_grid()
         for (int col = 0; col < LEVEL_COLS; col++) {
             std::int32_t code = level_grid[row][col];
             if (code >= 0 && code < KNOWN_CODES) {
-                glyph = CELL_LOOKS[code].glyph;
-                extra = CELL_LOOKS[code].extra;
-                use_pair(level_window, CELL_LOOKS[code].pair);
+                const CellLook &look = looks().cells[code];
+                glyph = glyph_of(look);
+                extra = look.extra;
+                use_pair(level_window, look.pair);
             }
             put_glyph(level_window, row, col, glyph | extra);
         }
@@ -74,8 +119,9 @@ static void draw_grid()
 
 static void draw_cursor()
 {
-    use_pair(level_window, PAIR_CURSOR);
-    put_glyph(level_window, cursor.row, cursor.col, 'X');
+    const CellLook &look = looks().cursor;
+    use_pair(level_window, look.pair);
+    put_glyph(level_window, cursor.row, cursor.col, glyph_of(look) | look.extra);
 }
 
 static void clear_status_lines()
@@ -88,12 +134,13 @@ static void clear_status_lines()
 
 static void draw_legend()
 {
-    use_pair(status_window, PAIR_TEXT);
+    use_pair(status_window, looks().text_pair);
     mvwaddstr(status_window, 1, 0, LEGEND_LINE_1);
     mvwaddstr(status_window, 2, 0, LEGEND_LINE_2);
     for (const Swatch &swatch : SWATCHES) {
-        use_pair(status_window, swatch.pair);
-        put_glyph(status_window, swatch.line, swatch.col, swatch.glyph | swatch.extra);
+        const CellLook &look = looks().cells[swatch.code];
+        use_pair(status_window, look.pair);
+        put_glyph(status_window, swatch.line, swatch.col, glyph_of(look) | look.extra);
     }
 }
 
@@ -151,7 +198,7 @@ void draw_screen()
     const char *line_1 = nullptr;
     const char *line_2 = nullptr;
     if (notice_lines(&line_1, &line_2)) {
-        use_pair(status_window, PAIR_TEXT);
+        use_pair(status_window, looks().text_pair);
         draw_notice(status_window, 1, line_1, line_2);
     } else {
         draw_legend();

@@ -26,8 +26,9 @@ static bool mouse_report_is_raw;
 
 void prepare_key_filter()
 {
+    // kmous is a string capability, so the answer is never (char *)-1.
     const char *mouse_key = tigetstr("kmous");
-    if (mouse_key == nullptr || mouse_key == reinterpret_cast<char *>(-1))
+    if (mouse_key == nullptr)
         return;
     std::size_t length = std::strlen(mouse_key);
     mouse_report_is_raw = length > 0 && mouse_key[length - 1] == 'M';

@@ -11,6 +11,7 @@
 
 WINDOW *level_window;
 WINDOW *status_window;
+bool colour_in_use;
 
 struct PairColours {
     short pair;
@@ -71,10 +72,20 @@ static void stop_flow_control()
     def_prog_mode();
 }
 
+// Colour where the terminal has it and the user has not asked for none
+// (NO_COLOR set and not empty).
+static bool colour_wanted()
+{
+    const char *no_colour = std::getenv("NO_COLOR");
+    return has_colors() && (no_colour == nullptr || no_colour[0] == '\0');
+}
+
 void init_screen()
 {
     enter_curses_mode();
-    start_color();
+    colour_in_use = colour_wanted();
+    if (colour_in_use)
+        start_color();
     curs_set(0);
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
@@ -82,8 +93,9 @@ void init_screen()
     cbreak();
     noecho();
     stop_flow_control();
-    for (const PairColours &colours : PALETTE)
-        init_pair(colours.pair, colours.foreground, colours.background);
+    if (colour_in_use)
+        for (const PairColours &colours : PALETTE)
+            init_pair(colours.pair, colours.foreground, colours.background);
     // Keys are read through the standard screen, which shows nothing. Hand
     // its blank picture to curses now, so that the first read does not
     // blank the terminal after the editor has been drawn.

@@ -28,7 +28,11 @@ extern WINDOW *level_window;
 // The legend on its lines 1 and 2; its line 0 lies under the grid's last row.
 extern WINDOW *status_window;
 
-// Enters curses mode and defines the palette. A terminal that curses does
+// Decided once by init_screen: whether the editor draws in colour. Without
+// it, no colour is sent and every code has a look of glyph and attribute.
+extern bool colour_in_use;
+
+// Enters curses mode and defines the palette where colour is in use. A terminal that curses does
 // not know, or one that cannot move its cursor, ends the program with a
 // message that names it.
 void init_screen();

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Redraws the README's pictures of the editor (doc/screen-*.svg) from a
+# real run of the editor as it is built now.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$root/scripts/packages.sh"
+ensure_packages $(build_packages) libgtest-dev libvterm-dev
+
+build="$root/build/test-$(basename "${CXX:-g++}")"
+cmake -S "$root" -B "$build" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target readme_pictures
+"$build/tests/readme_pictures" "$root/doc"
+echo "Redrawn: doc/screen-colour.svg doc/screen-plain.svg"
