@@ -1,6 +1,7 @@
 // The editor as a person sees it: started in a real pseudo-terminal, its
 // screen read back cell by cell.
 #include "terminal.hpp"
+#include "test_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -40,57 +41,9 @@ const std::string SIZE_REFUSAL = "\nSorry.\n"
                                  "must be at least 32x29 Please resize your window/resolution\n"
                                  "and re-run the program.\n\n";
 
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-// The level text with one single-digit cell changed.
-std::string with_cell(std::string text, int row, int col, char digit)
-{
-    std::size_t line_start = 0;
-    for (int line = 0; line < row; line++)
-        line_start = text.find('\n', line_start) + 1;
-    text[line_start + 2 * static_cast<std::size_t>(col)] = digit;
-    return text;
-}
-
 bool ends_with(const std::string &text, const std::string &end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// A level file of empty cells with the given codes from (0, 0) onwards.
-std::string level_text(const std::vector<int> &first_cells)
-{
-    std::string text;
-    for (int i = 0; i < 29 * 28; i++) {
-        text += std::to_string(i < static_cast<int>(first_cells.size()) ? first_cells[i] : 0) + " ";
-        if (i % 28 == 27)
-            text += "\n";
-    }
-    return text + "1";
-}
-
-// The default level as its file holds it: a border of walls and five pieces.
-std::string default_level_text()
-{
-    std::string text;
-    for (int row = 0; row < 29; row++) {
-        for (int col = 0; col < 28; col++) {
-            int code = row == 0 || row == 28 || col == 0 || col == 27 ? 1 : 0;
-            if (row == 2 && col >= 2 && col <= 8 && col % 2 == 0)
-                code = 5 + (col - 2) / 2;
-            if (row == 19 && col == 19)
-                code = 9;
-            text += std::to_string(code) + " ";
-        }
-        text += "\n";
-    }
-    return text + "1";
 }
 
 // The whole editor as a picture: the level of a file with single-digit
@@ -128,16 +81,13 @@ bool sends_colour(const std::string &output)
 
 // Each test runs in a folder of its own, which the editor sees as its
 // working folder.
-class Editor : public ::testing::Test {
+class Editor : public TempFolderTest {
   protected:
-    std::string folder;
     std::string old_folder;
 
     void SetUp() override
     {
-        char name[] = "/tmp/quorvella-editor-test.XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = name;
+        TempFolderTest::SetUp();
         old_folder = fs::current_path();
         fs::current_path(folder);
     }
@@ -145,13 +95,10 @@ class Editor : public ::testing::Test {
     void TearDown() override
     {
         fs::current_path(old_folder);
-        fs::remove_all(folder);
+        TempFolderTest::TearDown();
     }
 
-    void write_level(const std::string &name, const std::string &content)
-    {
-        std::ofstream(folder + "/" + name, std::ios::binary) << content;
-    }
+    void write_level(const std::string &name, const std::string &content) { write_file(path(name), content); }
 };
 
 void expect_grid_row(const EditorTerminal &term, int row, const std::vector<Look> &looks)
@@ -565,8 +512,12 @@ TEST_F(Editor, HangupAndTerminationKeepTheEdits)
         EXPECT_EQ(term.wait_exit(), 0);
     }
     EXPECT_EQ(read_file("level.save"), with_cell(level_text({1}), 13, 13, '4'));
+    // The next start names the copy, newer than the level, until a key.
     EditorTerminal term({"level"});
-    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    Picture named = screen_of(level_text({1}), 13, 13);
+    named[30] = " Newer edits kept in:";
+    named[31] = " level.save";
+    EXPECT_TRUE(term.wait_for_picture(named, COLOUR_KEYS));
     term.type("3d");
     ASSERT_TRUE(term.wait_for_cursor(13, 14));
     term.send_signal(SIGTERM);

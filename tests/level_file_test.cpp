@@ -1,5 +1,6 @@
 #include "level/level_file.hpp"
 #include "level/level_grid.hpp"
+#include "test_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,28 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void write_file(const std::string &path, const std::string &content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-// n numbers separated by single spaces, every one of them the given text.
-std::string repeated(const std::string &item, int n)
-{
-    std::string text;
-    for (int i = 0; i < n; i++)
-        text += item + " ";
-    return text;
-}
-
 // The file format written independently of the writer under test.
 std::string expected_file_for_grid()
 {
@@ -65,21 +44,15 @@ int count_nonzero_cells()
     return count;
 }
 
-class LevelFile : public ::testing::Test {
+class LevelFile : public TempFolderTest {
   protected:
-    std::string folder;
+    LevelLoad loaded;
 
     void SetUp() override
     {
-        char name[] = "/tmp/quorvella-level-test.XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = name;
+        TempFolderTest::SetUp();
         reset_level();
     }
-
-    void TearDown() override { fs::remove_all(folder); }
-
-    std::string path(const std::string &name) const { return folder + "/" + name; }
 
     void use_path(const std::string &file)
     {
@@ -91,13 +64,7 @@ class LevelFile : public ::testing::Test {
     {
         write_file(path("level"), content);
         use_path(path("level"));
-        load_level();
-    }
-
-    std::size_t files_in_folder() const
-    {
-        return static_cast<std::size_t>(
-            std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+        load_level(&loaded);
     }
 };
 
@@ -157,7 +124,7 @@ TEST_F(LevelFile, LineStructureDoesNotMatter)
     EXPECT_EQ(std::memcmp(one_line, level_grid, sizeof one_line), 0);
     EXPECT_EQ(level_grid[0][1], 1);
     EXPECT_EQ(level_grid[28][27], 811 % 5);
-    EXPECT_FALSE(level_damaged);
+    EXPECT_FALSE(loaded.damaged);
 }
 
 TEST_F(LevelFile, ALetterEndsReadingAndTheRestStaysEmpty)
@@ -166,7 +133,7 @@ TEST_F(LevelFile, ALetterEndsReadingAndTheRestStaysEmpty)
     EXPECT_EQ(count_nonzero_cells(), 99);
     EXPECT_EQ(level_grid[3][14], CELL_STAR);  // item 99
     EXPECT_EQ(level_grid[3][15], CELL_EMPTY); // item 100
-    EXPECT_TRUE(level_damaged);
+    EXPECT_TRUE(loaded.damaged);
 }
 
 TEST_F(LevelFile, ALoneSignLosesOnlyItsOwnCell)
@@ -176,7 +143,7 @@ TEST_F(LevelFile, ALoneSignLosesOnlyItsOwnCell)
     EXPECT_EQ(level_grid[3][15], CELL_EMPTY);
     EXPECT_EQ(level_grid[3][16], CELL_BLOCK);
     EXPECT_EQ(level_grid[28][27], CELL_BLOCK);
-    EXPECT_FALSE(level_damaged) << "a lone sign costs only its own cell";
+    EXPECT_FALSE(loaded.damaged) << "a lone sign costs only its own cell";
 }
 
 TEST_F(LevelFile, ASignBeforeALetterEndsReading)
@@ -185,7 +152,7 @@ TEST_F(LevelFile, ASignBeforeALetterEndsReading)
     EXPECT_EQ(level_grid[0][0], 1);
     EXPECT_EQ(level_grid[0][1], 2);
     EXPECT_EQ(count_nonzero_cells(), 2);
-    EXPECT_TRUE(level_damaged);
+    EXPECT_TRUE(loaded.damaged);
 }
 
 TEST_F(LevelFile, SignedNumbersAndOddValuesAreKept)
@@ -194,7 +161,7 @@ TEST_F(LevelFile, SignedNumbersAndOddValuesAreKept)
     const std::int32_t expected[] = {3, -7, 12, 7, 0, INT32_MAX, INT32_MIN};
     for (int col = 0; col < 7; col++)
         EXPECT_EQ(level_grid[0][col], expected[col]) << col;
-    EXPECT_FALSE(level_damaged);
+    EXPECT_FALSE(loaded.damaged);
 }
 
 TEST_F(LevelFile, HugeNumbersSaturateAndAreConsumedWhole)
@@ -207,14 +174,14 @@ TEST_F(LevelFile, HugeNumbersSaturateAndAreConsumedWhole)
     EXPECT_EQ(level_grid[0][3], INT32_MIN);
     EXPECT_EQ(level_grid[0][4], CELL_BLOCK);
     EXPECT_EQ(count_nonzero_cells(), 5);
-    EXPECT_TRUE(level_damaged) << "a clamped number is lost";
+    EXPECT_TRUE(loaded.damaged) << "a clamped number is lost";
 }
 
 TEST_F(LevelFile, ShortAndEmptyFilesLeaveTheRestEmpty)
 {
     load_text("1 1 1");
     EXPECT_EQ(count_nonzero_cells(), 3);
-    EXPECT_FALSE(level_damaged);
+    EXPECT_FALSE(loaded.damaged);
     reset_level();
     load_text("");
     EXPECT_EQ(count_nonzero_cells(), 0);
@@ -240,7 +207,7 @@ TEST_F(LevelFile, ReadingStopsAfterTheGridWhateverFollows)
 {
     load_text(repeated("1", 812) + "5 5 5 garbage");
     EXPECT_EQ(count_nonzero_cells(), 812);
-    EXPECT_FALSE(level_damaged);
+    EXPECT_FALSE(loaded.damaged);
     EXPECT_EQ(piece_positions[0].row, 0);
 }
 
@@ -376,20 +343,6 @@ TEST_F(LevelFile, AFileWithSeveralHardLinksIsWrittenInPlace)
     EXPECT_EQ(fs::hard_link_count(path("level")), 2u);
 }
 
-// The save runs as the user nobody, in the group "users" (gid 100).
-int save_as_ordinary_user()
-{
-    pid_t child = fork();
-    if (child == 0) {
-        gid_t groups[] = {100};
-        bool dropped = setgroups(1, groups) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
-        _exit(dropped ? save_level() : 255);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(LevelFile, SavingAsAnOrdinaryUserRespectsProtectionAndOwnership)
 {
     if (geteuid() != 0)
@@ -399,14 +352,14 @@ TEST_F(LevelFile, SavingAsAnOrdinaryUserRespectsProtectionAndOwnership)
     ASSERT_EQ(chown(path("read-only").c_str(), 65534, 65534), 0);
     ASSERT_EQ(chmod(path("read-only").c_str(), 0444), 0);
     use_path(path("read-only"));
-    EXPECT_EQ(save_as_ordinary_user(), EACCES);
+    EXPECT_EQ(as_nobody(save_level), EACCES);
     EXPECT_EQ(read_file(path("read-only")), "1 2 3");
 
     write_file(path("shared"), std::string(3000, '7'));
     ASSERT_EQ(chown(path("shared").c_str(), 0, 100), 0);
     ASSERT_EQ(chmod(path("shared").c_str(), 0664), 0);
     use_path(path("shared"));
-    EXPECT_EQ(save_as_ordinary_user(), 0);
+    EXPECT_EQ(as_nobody(save_level), 0);
     EXPECT_EQ(read_file(path("shared")), expected_file_for_grid());
     struct stat info;
     ASSERT_EQ(stat(path("shared").c_str(), &info), 0);

@@ -3,11 +3,6 @@
 #include "editor/screen.hpp"
 #include "level/level_grid.hpp"
 
-#include <cstring>
-
-int shown_save_error;
-bool shown_change_warning;
-
 struct CellLook {
     chtype glyph;
     short pair;
@@ -144,39 +139,27 @@ static void draw_legend()
     }
 }
 
-// The two lines shown in place of the legend, if any.
-static bool notice_lines(const char **line_1, const char **line_2)
+// Two lines from the given line on, each cut to the window's width.
+static void draw_notice(WINDOW *window, int line, const Notice &notice)
 {
-    if (shown_save_error != 0) {
-        *line_1 = "Not saved, q to retry:";
-        *line_2 = std::strerror(shown_save_error);
-    } else if (shown_change_warning) {
-        *line_1 = "Changed on disk since load,";
-        *line_2 = "q again to overwrite it";
-    } else {
-        return false;
-    }
-    return true;
+    mvwaddnstr(window, line, 0, notice.line_1.c_str(), getmaxx(window));
+    mvwaddnstr(window, line + 1, 0, notice.line_2.c_str(), getmaxx(window));
 }
 
-// Two lines from the given line on, each cut to the window's width.
-static void draw_notice(WINDOW *window, int line, const char *line_1, const char *line_2)
+static bool is_shown(const Notice &notice)
 {
-    mvwaddnstr(window, line, 0, line_1, getmaxx(window));
-    mvwaddnstr(window, line + 1, 0, line_2, getmaxx(window));
+    return !notice.line_1.empty() || !notice.line_2.empty();
 }
 
 // Instead of the editor, while its windows do not fit the terminal; a
 // notice still shows under it, so that nothing the legend area has to say
 // goes unseen.
-static void draw_too_small_notice()
+static void draw_too_small_notice(const Notice &notice)
 {
     werase(stdscr);
-    draw_notice(stdscr, 0, "Window too small", "needs 32 x 29");
-    const char *line_1 = nullptr;
-    const char *line_2 = nullptr;
-    if (notice_lines(&line_1, &line_2))
-        draw_notice(stdscr, 2, line_1, line_2);
+    draw_notice(stdscr, 0, Notice{"Window too small", "needs 32 x 29"});
+    if (is_shown(notice))
+        draw_notice(stdscr, 2, notice);
     wnoutrefresh(stdscr);
     doupdate();
 }
@@ -186,20 +169,18 @@ bool notice_is_visible()
     return screen_is_big_enough() || getmaxy(stdscr) >= 4;
 }
 
-void draw_screen()
+void draw_screen(const Notice &notice)
 {
     if (!screen_is_big_enough()) {
-        draw_too_small_notice();
+        draw_too_small_notice(notice);
         return;
     }
     draw_grid();
     draw_cursor();
     clear_status_lines();
-    const char *line_1 = nullptr;
-    const char *line_2 = nullptr;
-    if (notice_lines(&line_1, &line_2)) {
+    if (is_shown(notice)) {
         use_pair(status_window, looks().text_pair);
-        draw_notice(status_window, 1, line_1, line_2);
+        draw_notice(status_window, 1, notice);
     } else {
         draw_legend();
     }

@@ -2,19 +2,20 @@
 #ifndef QUORVELLA_EDITOR_DRAW_HPP
 #define QUORVELLA_EDITOR_DRAW_HPP
 
-// The errno value of the last save that failed, shown in place of the
-// legend while it is not 0.
-extern int shown_save_error;
+#include <string>
 
-// Shown in place of the legend while set: the level file has changed on
-// disk since it was loaded, and 'q' again overwrites it.
-extern bool shown_change_warning;
+// Two lines shown in place of the legend; none while both are empty.
+struct Notice {
+    std::string line_1;
+    std::string line_2;
+};
 
 // Whether the terminal has room for a notice, with the editor or under the
 // notice that the terminal is too small.
 bool notice_is_visible();
 
-// Repaints everything; curses sends only what changed on the terminal.
-void draw_screen();
+// Repaints everything, the notice in place of the legend; curses sends
+// only what changed on the terminal.
+void draw_screen(const Notice &notice = Notice{});
 
 #endif

@@ -5,10 +5,8 @@
 #include "editor/key_filter.hpp"
 #include "editor/screen.hpp"
 #include "editor/signals.hpp"
-#include "level/file_version.hpp"
-#include "level/level_copies.hpp"
-#include "level/level_file.hpp"
 #include "level/level_grid.hpp"
+#include "level/level_save.hpp"
 
 #include <cstring>
 #include <ctime>
@@ -18,27 +16,44 @@
 #include <poll.h>
 #include <unistd.h>
 
-// A file another program wrote since the level was loaded is not
-// overwritten unless 'q' comes again right after the warning. A save that
-// fails keeps the editor open with the level intact; the reason stays on
-// screen until the next key, and 'q' tries again.
-static void save_and_quit(bool overwrite_confirmed)
+// What the legend area shows instead of the legend, until the next key.
+enum NoticeKind { NO_NOTICE, NEWER_EDITS, CHANGED_ON_DISK_WARNING, ORIGINAL_NOT_KEPT_WARNING, SAVE_FAILURE };
+static NoticeKind notice_kind;
+static Notice notice;
+
+// What the user has agreed to by answering a warning with 'q'; it holds
+// while only 'q' follows, so that a second warning after the first does
+// not bring the first back.
+static SaveConsent consent;
+
+static void show_notice(NoticeKind kind, const std::string &line_1, const std::string &line_2)
 {
-    if (!overwrite_confirmed && level_file_changed_on_disk()) {
-        shown_change_warning = true;
-        return;
-    }
-    int error = keep_damaged_original();
-    if (error == 0)
-        error = save_level();
-    if (error == 0)
-        exit_with_message(SAVE_SIGNAL);
-    // What a save of the editor's own left behind is no change on disk.
-    remember_version_on_disk();
-    shown_save_error = error;
+    notice_kind = kind;
+    notice = Notice{line_1, line_2};
 }
 
-static void act_on_key(int key, bool overwrite_confirmed)
+// A save that does not happen keeps the editor open with the level intact:
+// a warning waits for 'q' again, and a failure's reason stays on screen
+// until the next key, with 'q' to try again.
+static void save_and_quit()
+{
+    int error = 0;
+    switch (save_level_file(consent, &error)) {
+    case SAVE_DONE:
+        exit_after_save(save_report());
+    case SAVE_CHANGED_ON_DISK:
+        show_notice(CHANGED_ON_DISK_WARNING, "Changed on disk since load,", "q again to overwrite it");
+        break;
+    case SAVE_ORIGINAL_NOT_KEPT:
+        show_notice(ORIGINAL_NOT_KEPT_WARNING, "Damaged original not kept,", "q again to overwrite it");
+        break;
+    case SAVE_FAILED:
+        show_notice(SAVE_FAILURE, "Not saved, q to retry:", std::strerror(error));
+        break;
+    }
+}
+
+static void act_on_key(int key)
 {
     switch (key) {
     case ' ':
@@ -88,7 +103,7 @@ static void act_on_key(int key, bool overwrite_confirmed)
         break;
     case 'Q':
     case 'q':
-        save_and_quit(overwrite_confirmed);
+        save_and_quit();
         break;
     default:
         break;
@@ -160,7 +175,7 @@ static int read_key()
     bool keyboard_was_readable = false;
     for (;;) {
         act_on_signals();
-        draw_screen();
+        draw_screen(notice);
         int key = wgetch(stdscr);
         if (key == KEY_RESIZE) {
             fit_to_new_size();
@@ -184,22 +199,42 @@ static int read_key()
     }
 }
 
-// A resize is no key: it leaves a message shown in the legend area alone.
+static bool is_quit_key(int key)
+{
+    return key == 'q' || key == 'Q';
+}
+
+// 'q' at a warning the user could see agrees to what it warns of; any
+// other key takes back what was agreed. Any key, but no resize, dismisses
+// the notice.
 void handle_key()
 {
     int key = read_key();
-    // A warning the user could not see confirms nothing.
-    bool overwrite_confirmed = shown_change_warning && notice_is_visible();
-    shown_save_error = 0;
-    shown_change_warning = false;
-    act_on_key(key, overwrite_confirmed);
+    if (!is_quit_key(key))
+        consent = SaveConsent{};
+    else if (notice_kind == CHANGED_ON_DISK_WARNING && notice_is_visible())
+        consent.overwrite_changed_file = true;
+    else if (notice_kind == ORIGINAL_NOT_KEPT_WARNING && notice_is_visible())
+        consent.lose_damaged_original = true;
+    show_notice(NO_NOTICE, "", "");
+    act_on_key(key);
+}
+
+// Edits that an earlier run could not save are named, not loaded: the user
+// decides what to do with them.
+static void mention_newer_recovery_copy()
+{
+    std::string copy;
+    if (find_newer_recovery_copy(&copy))
+        show_notice(NEWER_EDITS, "Newer edits kept in:", copy);
 }
 
 void editor_loop()
 {
     hold_signals();
+    mention_newer_recovery_copy();
     for (;;) {
         handle_key();
-        draw_screen();
+        draw_screen(notice);
     }
 }

@@ -1,6 +1,5 @@
 #include "editor/exit.hpp"
 
-#include "level/level_copies.hpp"
 #include "level/level_file.hpp"
 
 #include <cstdio>
@@ -20,13 +19,14 @@ void exit_with_text(const std::string &text)
     std::exit(0);
 }
 
+void exit_after_save(const std::string &notes)
+{
+    exit_with_text(notes + "\n\nFile saved as: " + level_path + "\n");
+}
+
 void exit_with_message(const char *message)
 {
-    if (std::strcmp(message, SAVE_SIGNAL) == 0) {
-        std::string kept;
-        if (!kept_original_path.empty())
-            kept = "Damaged original kept in: " + kept_original_path + "\n";
-        exit_with_text(kept + "\n\nFile saved as: " + level_path + "\n");
-    }
+    if (std::strcmp(message, SAVE_SIGNAL) == 0)
+        exit_after_save("");
     exit_with_text(std::string(message) + "\n\n");
 }

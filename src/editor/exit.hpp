@@ -8,9 +8,12 @@
 constexpr const char *SAVE_SIGNAL = "s";
 
 // Leaves curses mode, prints the message followed by an empty line (or, for
-// SAVE_SIGNAL, where the level was saved, and where a damaged original was
-// kept if it was) and ends the program with status 0.
+// SAVE_SIGNAL, where the level was saved) and ends the program with status 0.
 [[noreturn]] void exit_with_message(const char *message);
+
+// After a save: leaves curses mode, prints the notes the save handed over,
+// then where the level was saved, and ends the program with status 0.
+[[noreturn]] void exit_after_save(const std::string &notes);
 
 // Leaves curses mode, prints the text exactly as given (nothing when it is
 // empty) and ends the program with status 0.

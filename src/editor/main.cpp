@@ -12,6 +12,7 @@
 #include "editor/signals.hpp"
 #include "level/level_file.hpp"
 #include "level/level_grid.hpp"
+#include "level/level_save.hpp"
 
 #include <cstring>
 
@@ -60,7 +61,7 @@ int main(int argc, char **argv)
 {
     answer_help_or_version(argc, argv);
     take_level_path(argc, argv);
-    load_level();
+    load_level_for_editing();
     catch_signals();
     init_screen();
     prepare_key_filter();

@@ -1,21 +1,38 @@
 #include "level/level_file.hpp"
 
-#include "level/file_version.hpp"
-#include "level/level_grid.hpp"
 #include "level/safe_write.hpp"
 
-#include <climits>
+#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 char level_path[LEVEL_PATH_SIZE];
-bool level_damaged;
 
 // ---- Reading -------------------------------------------------------------
+
+// The file being read, and how many bytes of it have been taken.
+struct Reader {
+    std::FILE *file;
+    long offset;
+};
+
+static int take(Reader *reader)
+{
+    int ch = getc(reader->file);
+    if (ch != EOF)
+        reader->offset++;
+    return ch;
+}
+
+static void put_back(Reader *reader, int ch)
+{
+    if (ch == EOF)
+        return;
+    ungetc(ch, reader->file);
+    reader->offset--;
+}
 
 static bool is_blank(int ch)
 {
@@ -30,35 +47,36 @@ static bool is_digit(int ch)
 // Reads one integer the way "%d" does: blanks skipped, an optional sign,
 // then digits. The character that stops it is left unread, so after a
 // failure on anything but a lone sign every later read fails as well. Unlike
-// "%d", an out-of-range number saturates and is consumed whole. Either way
-// of losing what the file says marks the level damaged.
-static bool read_number(FILE *file, std::int32_t *value)
+// "%d", an out-of-range number saturates and is consumed whole. *start is
+// where the number, or the sign or character it failed on, begins.
+static bool read_number(Reader *reader, std::int32_t *value, long *start, ReadReport *report)
 {
-    int ch = getc(file);
+    int ch = take(reader);
     while (is_blank(ch))
-        ch = getc(file);
+        ch = take(reader);
+    *start = reader->offset - 1;
     bool negative = false;
-    if (ch == '+' || ch == '-') {
+    bool signed_number = ch == '+' || ch == '-';
+    if (signed_number) {
         negative = ch == '-';
-        ch = getc(file);
+        ch = take(reader);
     }
     if (!is_digit(ch)) {
-        if (ch != EOF)
-            ungetc(ch, file);
-        // Stuck on something no number begins with: the rest is lost.
-        if (ch != EOF && !is_blank(ch) && ch != '+' && ch != '-')
-            level_damaged = true;
+        put_back(reader, ch);
+        if (signed_number)
+            report->lone_sign_offsets.push_back(*start);
         return false;
     }
+    // One past the largest magnitude: -2147483648 still fits, and nothing
+    // larger needs more digits taken into account.
     const std::int64_t limit = std::int64_t{INT32_MAX} + 1;
     std::int64_t magnitude = 0;
-    for (; is_digit(ch); ch = getc(file))
+    for (; is_digit(ch); ch = take(reader))
         if (magnitude <= limit)
             magnitude = magnitude * 10 + (ch - '0');
-    if (ch != EOF)
-        ungetc(ch, file);
+    put_back(reader, ch);
     if (magnitude > INT32_MAX + std::int64_t{negative})
-        level_damaged = true;
+        report->clamped_offsets.push_back(*start);
     if (negative)
         *value = magnitude >= limit ? INT32_MIN : static_cast<std::int32_t>(-magnitude);
     else
@@ -66,15 +84,35 @@ static bool read_number(FILE *file, std::int32_t *value)
     return true;
 }
 
+// Where reading got stuck for good: on a character no number begins with.
+static void note_where_stuck(Reader *reader, ReadReport *report)
+{
+    if (report->stuck_offset >= 0)
+        return;
+    int ch = take(reader);
+    if (ch != EOF && !is_blank(ch) && ch != '+' && ch != '-')
+        report->stuck_offset = reader->offset - 1;
+    put_back(reader, ch);
+}
+
 // Only the first 812 numbers count: whatever follows them, the closing '1'
 // included, is never read, so an endless file still loads at once.
-static void read_grid(FILE *file)
+void read_grid(std::FILE *file, ReadReport *report)
 {
+    Reader reader{file, 0};
+    report->stuck_offset = -1;
+    report->clamped_offsets.clear();
+    report->lone_sign_offsets.clear();
     for (int row = 0; row < LEVEL_ROWS; row++) {
         for (int col = 0; col < LEVEL_COLS; col++) {
             std::int32_t value;
-            if (!read_number(file, &value))
+            long start = -1;
+            report->cell_offsets[row][col] = -1;
+            if (!read_number(&reader, &value, &start, report)) {
+                note_where_stuck(&reader, report);
                 continue;
+            }
+            report->cell_offsets[row][col] = start;
             level_grid[row][col] = value;
             if (is_piece(value))
                 piece_positions[value - CELL_PIECE_5] = Position{row, col};
@@ -99,37 +137,46 @@ static void build_default_level()
     }
 }
 
-// O_NONBLOCK keeps a FIFO with no writer from holding up start-up; reads are
-// made blocking again once it is open. A folder is no level file.
-static FILE *open_for_reading(const char *path, struct stat *info)
+// O_NONBLOCK keeps a FIFO with no writer from holding up start-up. A folder
+// is no level file.
+static std::FILE *open_for_reading(const char *path, struct stat *info)
 {
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = open_blocking(path, O_RDONLY);
     if (fd < 0)
         return nullptr;
-    FILE *file = nullptr;
-    if (fstat(fd, info) == 0 && !S_ISDIR(info->st_mode) &&
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+    std::FILE *file = nullptr;
+    if (fstat(fd, info) != 0)
+        errno = EIO;
+    else if (S_ISDIR(info->st_mode))
+        errno = EISDIR;
+    else
         file = fdopen(fd, "r");
-    if (!file)
+    if (!file) {
+        int error = errno;
         close(fd);
+        errno = error;
+    }
     return file;
 }
 
-void load_level()
+void load_level(LevelLoad *load)
 {
+    static LevelLoad unused;
+    if (load == nullptr)
+        load = &unused;
     reset_level();
-    level_damaged = false;
-    struct stat info;
-    FILE *file = open_for_reading(level_path, &info);
+    *load = LevelLoad{};
+    std::FILE *file = open_for_reading(level_path, &load->info);
+    load->opened = file != nullptr;
     if (file) {
-        read_grid(file);
-        fclose(file);
-        // Only a regular file keeps what the reader could not take.
-        level_damaged = level_damaged && S_ISREG(info.st_mode);
-        remember_loaded_version(S_ISREG(info.st_mode) ? &info : nullptr);
+        read_grid(file, &load->report);
+        std::fclose(file);
+        load->regular = S_ISREG(load->info.st_mode);
+        load->damaged =
+            load->regular && (load->report.stuck_offset >= 0 || !load->report.clamped_offsets.empty());
     } else {
+        load->open_error = errno;
         build_default_level();
-        remember_loaded_version(nullptr);
     }
     mark_level_unedited();
 }

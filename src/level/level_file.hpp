@@ -3,8 +3,14 @@
 #ifndef QUORVELLA_LEVEL_FILE_HPP
 #define QUORVELLA_LEVEL_FILE_HPP
 
+#include "level/level_grid.hpp"
+
 #include <cstddef>
+#include <cstdio>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 // Room for 255 characters and the terminating NUL.
 constexpr std::size_t LEVEL_PATH_SIZE = 256;
@@ -12,21 +18,48 @@ constexpr std::size_t LEVEL_PATH_SIZE = 256;
 // The level file's path, set once at start-up from the command line.
 extern char level_path[LEVEL_PATH_SIZE];
 
-// Set by load_level when the reader lost part of a regular file: it stopped,
-// before it had the whole grid, at something no number begins with, or it
-// clamped a number beyond 32 bits. Saving over such a file loses that part.
-extern bool level_damaged;
+// Where in the file the reader met what it did, as byte offsets from the
+// start of the file.
+struct ReadReport {
+    // Where the number of each cell began; -1 for a cell left empty.
+    long cell_offsets[LEVEL_ROWS][LEVEL_COLS];
+    // The character no number begins with that stopped the reader before
+    // the grid was full; -1 when it did not stop early.
+    long stuck_offset;
+    // Numbers beyond 32 bits, each clamped to the nearest 32-bit value.
+    std::vector<long> clamped_offsets;
+    // Signs with no digit after them; each costs its own cell.
+    std::vector<long> lone_sign_offsets;
+};
+
+// What load_level found.
+struct LevelLoad {
+    bool opened;    // false: the file could not be opened, so the default level was built
+    int open_error; // why not, when it could not
+    bool regular;   // a regular file, whose status is in info
+    struct stat info;
+    ReadReport report;
+    // The reader lost part of a regular file: it stopped, before it had the
+    // whole grid, at something no number begins with, or it clamped a
+    // number. Saving over such a file loses that part.
+    bool damaged;
+};
+
+// Reads the grid from the file as load_level does, from its start; the
+// piece positions follow the reading order.
+void read_grid(std::FILE *file, ReadReport *report);
 
 // Fills the grid and the piece positions from level_path; a file that cannot
-// be opened gives the default level instead, silently. Never fails.
-void load_level();
+// be opened gives the default level instead, silently. Never fails. What it
+// found goes to *load when that is given.
+void load_level(LevelLoad *load = nullptr);
 
 // The file's text for the grid as it is now.
 std::string format_level();
 
 // Writes the grid to level_path without ever leaving a half-written level
-// behind where it can be avoided. Returns 0, or the errno value that says
-// why the level was not saved.
+// behind. Returns 0, or the errno value that says why the level was not
+// saved.
 int save_level();
 
 #endif

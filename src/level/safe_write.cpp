@@ -1,20 +1,24 @@
 #include "level/safe_write.hpp"
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 constexpr int MAX_NUMBERED_NAMES = 9999;
+constexpr std::size_t COPY_BUFFER_SIZE = 65536;
 
 static int last_error()
 {
     return errno != 0 ? errno : EIO;
 }
 
-static std::string folder_of(const std::string &path)
+std::string folder_of(const std::string &path)
 {
     std::string::size_type slash = path.rfind('/');
     if (slash == std::string::npos)
@@ -24,10 +28,20 @@ static std::string folder_of(const std::string &path)
     return path.substr(0, slash);
 }
 
-static std::string name_of(const std::string &path)
+std::string name_of(const std::string &path)
 {
     std::string::size_type slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string copy_name(const std::string &path, const std::string &suffix)
+{
+    long limit = pathconf(folder_of(path).c_str(), _PC_NAME_MAX);
+    if (limit <= 0)
+        limit = NAME_MAX;
+    std::string name = name_of(path);
+    std::size_t room = static_cast<std::size_t>(limit) > suffix.size() ? limit - suffix.size() : 0;
+    return path.substr(0, path.size() - name.size()) + name.substr(0, room) + suffix;
 }
 
 mode_t permissions_for_new_file()
@@ -37,29 +51,96 @@ mode_t permissions_for_new_file()
     return 0666 & ~mask;
 }
 
-static int write_all(int fd, const std::string &content)
+int open_blocking(const char *path, int flags)
 {
-    std::string::size_type done = 0;
-    while (done < content.size()) {
-        ssize_t written = write(fd, content.data() + done, content.size() - done);
+    int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        int error = last_error();
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+// An interrupt, a hangup or a termination that comes while a file is being
+// written takes effect once the temporary file is in place or gone.
+static sigset_t hold_interrupts()
+{
+    sigset_t held;
+    sigset_t before;
+    sigemptyset(&held);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaddset(&held, signal);
+    sigprocmask(SIG_BLOCK, &held, &before);
+    return before;
+}
+
+static void release_interrupts(const sigset_t &before)
+{
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+static int write_all(int fd, const char *data, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t written = write(fd, data + done, size - done);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             return written < 0 ? last_error() : EIO;
-        done += static_cast<std::string::size_type>(written);
+        done += static_cast<std::size_t>(written);
     }
     return 0;
 }
 
-// Writes the content, flushes it to disk and closes the file; returns 0 or
-// an errno value. The file is closed either way. With cut_to_length, what an
-// older, longer file left past the new end is cut off, only once the new
-// content is in, so a failed write spoils as little as it can.
-static int write_and_close(int fd, const std::string &content, bool cut_to_length)
+// Copies what is left to read from one file to another, in the kernel
+// where it can, else through a buffer of fixed size.
+static int copy_all(int from, int to)
 {
-    int error = write_all(fd, content);
-    if (error == 0 && cut_to_length && ftruncate(fd, static_cast<off_t>(content.size())) != 0)
-        error = last_error();
+    for (;;) {
+        ssize_t copied = copy_file_range(from, nullptr, to, nullptr, 1 << 20, 0);
+        if (copied == 0)
+            return 0;
+        if (copied > 0 || errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
+            return last_error();
+        break;
+    }
+    static char buffer[COPY_BUFFER_SIZE];
+    for (;;) {
+        ssize_t got = read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got < 0 ? last_error() : 0;
+        int error = write_all(to, buffer, static_cast<std::size_t>(got));
+        if (error != 0)
+            return error;
+    }
+}
+
+// What a new file is filled with: the text, or, when there is none, what
+// is left to read from source_fd.
+struct Content {
+    const std::string *text;
+    int source_fd;
+};
+
+static int fill(int fd, const Content &content)
+{
+    return content.text != nullptr ? write_all(fd, content.text->data(), content.text->size())
+                                   : copy_all(content.source_fd, fd);
+}
+
+// Flushes the file to disk and closes it, either way; returns the first
+// error, the one given included.
+static int flush_and_close(int fd, int error)
+{
     // fsync means nothing to a FIFO or a terminal, which answer EINVAL.
     if (error == 0 && fsync(fd) != 0 && errno != EINVAL)
         error = last_error();
@@ -148,9 +229,8 @@ static Outcome replace_atomically(const std::string &target, const std::string &
     if (*error == 0 && fchmod(fd, mode) != 0)
         *error = last_error();
     if (*error == 0)
-        *error = write_and_close(fd, content, false);
-    else
-        close(fd);
+        *error = write_all(fd, content.data(), content.size());
+    *error = flush_and_close(fd, *error);
     if (*error == 0 && rename(temporary.c_str(), target.c_str()) != 0)
         *error = last_error();
     if (*error != 0) {
@@ -161,22 +241,45 @@ static Outcome replace_atomically(const std::string &target, const std::string &
     return *error == 0 ? DONE : FAILED;
 }
 
-// For what a rename would break or could not keep as it is. A FIFO nobody
-// reads fails at once (ENXIO) instead of hanging the editor.
-static int write_in_place(const std::string &target, const std::string &content, bool regular)
+// Makes sure a write of length bytes from the start cannot run out of room
+// part way: the blocks are reserved where the file system can do that, and
+// the free space is checked where it cannot.
+static int reserve_room(int fd, off_t length)
 {
-    int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length) == 0)
+        return 0;
+    if (errno != EOPNOTSUPP && errno != ENOSYS)
         return last_error();
-    if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        int error = last_error();
-        close(fd);
-        return error;
-    }
-    return write_and_close(fd, content, regular);
+    struct stat info;
+    struct statvfs space;
+    if (fstat(fd, &info) != 0 || fstatvfs(fd, &space) != 0)
+        return last_error();
+    if (length <= info.st_size)
+        return 0;
+    unsigned long long needed = static_cast<unsigned long long>(length - info.st_size) + space.f_frsize;
+    unsigned long long free_blocks = geteuid() == 0 ? space.f_bfree : space.f_bavail;
+    return needed > free_blocks * space.f_frsize ? ENOSPC : 0;
 }
 
-int replace_file(const std::string &path, const std::string &content)
+// For what a rename would break or could not keep as it is. A FIFO nobody
+// reads fails at once (ENXIO) instead of hanging the editor. A regular file
+// is only touched once the room for the new content is sure, and what an
+// older, longer content left past the new end is cut off last.
+static int write_in_place(const std::string &target, const std::string &content, bool regular)
+{
+    int fd = open_blocking(target.c_str(), O_WRONLY);
+    if (fd < 0)
+        return last_error();
+    off_t length = static_cast<off_t>(content.size());
+    int error = regular ? reserve_room(fd, length) : 0;
+    if (error == 0)
+        error = write_all(fd, content.data(), content.size());
+    if (error == 0 && regular && ftruncate(fd, length) != 0)
+        error = last_error();
+    return flush_and_close(fd, error);
+}
+
+static int replace_file_now(const std::string &path, const std::string &content)
 {
     std::string target;
     int error = resolve_links(path, &target);
@@ -200,9 +303,19 @@ int replace_file(const std::string &path, const std::string &content)
     return error;
 }
 
+int replace_file(const std::string &path, const std::string &content)
+{
+    sigset_t before = hold_interrupts();
+    int error = replace_file_now(path, content);
+    release_interrupts(before);
+    return error;
+}
+
 // Gives the finished temporary file the name, unless the name is taken
 // (EEXIST). A hard link claims it atomically; where the file system has
-// no hard links, a rename that refuses to replace does.
+// no hard links, a rename that refuses to replace does. The errors that
+// say the name or its folder is the trouble, not the file system's lack
+// of hard links, are final: a rename would fail the same way.
 static int claim_name(const std::string &temporary, const std::string &name)
 {
     if (link(temporary.c_str(), name.c_str()) == 0)
@@ -215,29 +328,47 @@ static int claim_name(const std::string &temporary, const std::string &name)
                : last_error();
 }
 
-int create_new_file(const std::string &base, const std::string &content, mode_t mode, std::string *created)
+static int create_new(const std::string &beside, const std::string &suffix, const Content &content,
+                      mode_t mode, std::string *created)
 {
     std::string temporary;
-    int fd = open_temporary(base, &temporary);
+    int fd = open_temporary(beside, &temporary);
     if (fd < 0)
         return -fd;
     int error = fchmod(fd, mode) != 0 ? last_error() : 0;
     if (error == 0)
-        error = write_and_close(fd, content, false);
-    else
-        close(fd);
-    std::string name = base;
+        error = fill(fd, content);
+    error = flush_and_close(fd, error);
+    std::string name = copy_name(beside, suffix);
     for (int number = 1; error == 0; number++) {
         error = claim_name(temporary, name);
         if (error != EEXIST || number > MAX_NUMBERED_NAMES)
             break;
-        name = base + "." + std::to_string(number);
+        name = copy_name(beside, suffix + "." + std::to_string(number));
         error = 0;
     }
     unlink(temporary.c_str());
     if (error == 0)
-        error = sync_folder(folder_of(base));
+        error = sync_folder(folder_of(beside));
     if (error == 0)
         *created = name;
+    return error;
+}
+
+int create_new_file(const std::string &beside, const std::string &suffix, const std::string &content,
+                    mode_t mode, std::string *created)
+{
+    sigset_t before = hold_interrupts();
+    int error = create_new(beside, suffix, Content{&content, -1}, mode, created);
+    release_interrupts(before);
+    return error;
+}
+
+int copy_to_new_file(const std::string &beside, const std::string &suffix, int source_fd, mode_t mode,
+                     std::string *created)
+{
+    sigset_t before = hold_interrupts();
+    int error = create_new(beside, suffix, Content{nullptr, source_fd}, mode, created);
+    release_interrupts(before);
     return error;
 }

@@ -1,6 +1,8 @@
 // Writing files so that no work is lost: a file is replaced whole or not at
-// all where that can be done, and a new file is created complete or not at
-// all, under a name nobody else has taken.
+// all where that can be done, and otherwise written in place only once the
+// room for it is reserved; a new file is created complete or not at all,
+// under a name nobody else has taken. An interrupt that comes during any of
+// it waits until it is over, so that no temporary file is left behind.
 #ifndef QUORVELLA_LEVEL_SAFE_WRITE_HPP
 #define QUORVELLA_LEVEL_SAFE_WRITE_HPP
 
@@ -10,16 +12,38 @@
 
 // Replaces the content of the file at path, following symbolic links to
 // the file they name. A file the user may not write is not replaced
-// (EACCES). Returns 0, or the errno value that says why nothing or not
-// everything was written.
+// (EACCES). Returns 0, or the errno value that says why nothing was
+// written; a file that had to be written in place is then as it was.
 int replace_file(const std::string &path, const std::string &content);
 
-// Creates base, or base.1, base.2 and so on, whichever name is free first,
-// with the content and the permission bits given, flushed to disk. Never
-// overwrites a file. Returns 0 and the name in *created, or an errno value.
-int create_new_file(const std::string &base, const std::string &content, mode_t mode, std::string *created);
+// Creates a new file beside the one at path, named as that one with the
+// suffix, or the suffix and .1, .2 and so on, whichever name is free first
+// (see copy_name), with the content and the permission bits given, flushed
+// to disk. Never overwrites a file. Returns 0 and the new file's path in
+// *created, or an errno value.
+int create_new_file(const std::string &beside, const std::string &suffix, const std::string &content,
+                    mode_t mode, std::string *created);
+
+// The same, with what is left to read from source_fd as content, copied a
+// piece at a time whatever its size.
+int copy_to_new_file(const std::string &beside, const std::string &suffix, int source_fd, mode_t mode,
+                     std::string *created);
+
+// The path of a file beside the one at path, named as that one with the
+// suffix; where that name would be too long for the folder, the first
+// name is cut so that the suffix fits.
+std::string copy_name(const std::string &path, const std::string &suffix);
+
+// The folder of a path ("." for a bare name), and its last component.
+std::string folder_of(const std::string &path);
+std::string name_of(const std::string &path);
 
 // The permission bits a new file gets from the umask.
 mode_t permissions_for_new_file();
+
+// Opens without waiting (a FIFO with no writer, or no reader, would hold the
+// editor up), then makes reads and writes on it wait as usual. Returns the
+// descriptor, or -1 with errno set.
+int open_blocking(const char *path, int flags);
 
 #endif

@@ -1,0 +1,163 @@
+#include "level/level_save.hpp"
+
+#include "level/level_file.hpp"
+#include "level/safe_write.hpp"
+
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+constexpr const char *RECOVERY_SUFFIX = ".save";
+constexpr const char *ORIGINAL_SUFFIX = ".orig";
+
+// Which version of the level file is the one the editor loaded.
+struct FileVersion {
+    bool regular; // false: there was no regular file
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    struct timespec modified;
+};
+
+static FileVersion loaded_version;
+static bool loaded_file_damaged;
+static std::string kept_original_path;
+
+static FileVersion version_of(const struct stat &info)
+{
+    return FileVersion{true, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+static FileVersion version_on_disk()
+{
+    struct stat info;
+    if (stat(level_path, &info) != 0 || !S_ISREG(info.st_mode))
+        return FileVersion{};
+    return version_of(info);
+}
+
+void load_level_for_editing()
+{
+    LevelLoad load;
+    load_level(&load);
+    loaded_version = load.regular ? version_of(load.info) : FileVersion{};
+    loaded_file_damaged = load.damaged;
+    kept_original_path.clear();
+}
+
+// A file deleted since, and anything that is not a regular file, is no
+// change.
+static bool changed_on_disk()
+{
+    FileVersion now = version_on_disk();
+    const FileVersion &was = loaded_version;
+    return now.regular &&
+           (!was.regular || now.device != was.device || now.inode != was.inode || now.size != was.size ||
+            now.modified.tv_sec != was.modified.tv_sec || now.modified.tv_nsec != was.modified.tv_nsec);
+}
+
+// A copy is as private as the level file it comes from, and its owner may
+// work on it.
+static mode_t permissions_for_copy()
+{
+    struct stat info;
+    if (stat(level_path, &info) == 0 && S_ISREG(info.st_mode))
+        return (info.st_mode & 0777) | S_IRUSR | S_IWUSR;
+    return permissions_for_new_file();
+}
+
+// The bytes of the regular file now at the level path go to a new
+// "<path>.orig". A file deleted since, or replaced by something else, has
+// nothing left to keep.
+static int keep_damaged_original()
+{
+    int fd = open_blocking(level_path, O_RDONLY);
+    if (fd < 0)
+        return errno == ENOENT ? 0 : errno;
+    struct stat info;
+    int error = fstat(fd, &info) != 0 ? errno : 0;
+    if (error == 0 && S_ISREG(info.st_mode))
+        error =
+            copy_to_new_file(level_path, ORIGINAL_SUFFIX, fd, permissions_for_copy(), &kept_original_path);
+    close(fd);
+    return error;
+}
+
+SaveOutcome save_level_file(const SaveConsent &consent, int *error)
+{
+    *error = 0;
+    if (!consent.overwrite_changed_file && changed_on_disk())
+        return SAVE_CHANGED_ON_DISK;
+    if (loaded_file_damaged && kept_original_path.empty() && !consent.lose_damaged_original) {
+        *error = keep_damaged_original();
+        if (*error != 0)
+            return SAVE_ORIGINAL_NOT_KEPT;
+    }
+    *error = save_level();
+    if (*error == 0)
+        return SAVE_DONE;
+    // Whatever a failed save of the editor's own left on disk is not
+    // another program's work: the next 'q' need not warn of it.
+    loaded_version = version_on_disk();
+    return SAVE_FAILED;
+}
+
+std::string save_report()
+{
+    if (kept_original_path.empty())
+        return "";
+    return "Damaged original kept in: " + kept_original_path + "\n";
+}
+
+int save_recovery_copy(std::string *copy_path)
+{
+    return create_new_file(level_path, RECOVERY_SUFFIX, format_level(), permissions_for_copy(), copy_path);
+}
+
+// Whether the name is one that save_recovery_copy gives: the level file's
+// name (cut where it had to be), ".save", and perhaps "." and a number.
+static bool is_recovery_copy_name(const std::string &name)
+{
+    std::string::size_type at = name.rfind(RECOVERY_SUFFIX);
+    if (at == std::string::npos)
+        return false;
+    std::string suffix = name.substr(at);
+    std::string number = suffix.substr(std::strlen(RECOVERY_SUFFIX));
+    if (!number.empty() && (number[0] != '.' || number.size() < 2 ||
+                            number.find_first_not_of("0123456789", 1) != std::string::npos))
+        return false;
+    return name_of(copy_name(level_path, suffix)) == name;
+}
+
+static bool newer(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
+}
+
+bool find_newer_recovery_copy(std::string *name)
+{
+    struct stat info;
+    struct timespec newest = {0, 0};
+    if (stat(level_path, &info) == 0)
+        newest = info.st_mtim;
+    std::string folder = folder_of(level_path);
+    DIR *entries = opendir(folder.c_str());
+    if (entries == nullptr)
+        return false;
+    bool found = false;
+    while (const struct dirent *entry = readdir(entries)) {
+        std::string entry_name = entry->d_name;
+        if (!is_recovery_copy_name(entry_name) || fstatat(dirfd(entries), entry->d_name, &info, 0) != 0 ||
+            !S_ISREG(info.st_mode) || !newer(info.st_mtim, newest))
+            continue;
+        newest = info.st_mtim;
+        *name = entry_name;
+        found = true;
+    }
+    closedir(entries);
+    return found;
+}

@@ -1,0 +1,49 @@
+// The save policy: what a save of the level file does besides writing it,
+// so that no version of the level is lost through it. It remembers which
+// version of the file was loaded, to warn before overwriting one that
+// another program has written since; keeps a damaged file's bytes before
+// the first save overwrites them; and keeps the edits in a recovery copy
+// when the editor has to end without saving.
+#ifndef QUORVELLA_LEVEL_SAVE_HPP
+#define QUORVELLA_LEVEL_SAVE_HPP
+
+#include <string>
+
+// load_level, remembering what the policy needs of the file loaded.
+void load_level_for_editing();
+
+// What the user has agreed to, each by answering its warning with 'q'.
+struct SaveConsent {
+    bool overwrite_changed_file;
+    bool lose_damaged_original;
+};
+
+enum SaveOutcome {
+    SAVE_DONE,
+    // Another program has written the level file since it was loaded;
+    // nothing was saved.
+    SAVE_CHANGED_ON_DISK,
+    // The damaged level file could not be kept in a copy; nothing was saved.
+    SAVE_ORIGINAL_NOT_KEPT,
+    // The save itself failed, for the errno value in *error.
+    SAVE_FAILED,
+};
+
+// Saves the grid to the level file unless a warning comes first that the
+// consent does not cover. *error is the errno value behind a failure.
+SaveOutcome save_level_file(const SaveConsent &consent, int *error);
+
+// The lines to print before "File saved as: ", after a save: where the
+// damaged original was kept, if it was.
+std::string save_report();
+
+// Writes the grid as a level file to a new "<path>.save" (or ".save.1",
+// ...) and leaves the level file as it is. Returns 0 and the copy's path in
+// *copy_path, or an errno value.
+int save_recovery_copy(std::string *copy_path);
+
+// Whether a recovery copy of the level is newer than the level file (or
+// there is no level file); *name is the newest one's file name.
+bool find_newer_recovery_copy(std::string *name);
+
+#endif

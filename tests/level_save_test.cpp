@@ -1,0 +1,176 @@
+// The save policy as a library: warnings before a save, the kept damaged
+// original, recovery copies, and saves on a full disk.
+#include "level/level_file.hpp"
+#include "level/level_grid.hpp"
+#include "level/level_save.hpp"
+#include "test_files.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const SaveConsent NO_CONSENT{false, false};
+
+// The level is named relative to the test's folder, so that the longest
+// names fit the level path.
+class LevelSave : public TempFolderTest {
+  protected:
+    int old_folder = -1;
+    bool mounted = false;
+
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        old_folder = open(".", O_RDONLY | O_DIRECTORY);
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+    }
+
+    void TearDown() override
+    {
+        ASSERT_EQ(fchdir(old_folder), 0);
+        close(old_folder);
+        if (mounted)
+            umount2(folder.c_str(), MNT_DETACH);
+        TempFolderTest::TearDown();
+    }
+
+    void load(const std::string &name)
+    {
+        std::snprintf(level_path, LEVEL_PATH_SIZE, "%s", name.c_str());
+        load_level_for_editing();
+    }
+
+    SaveOutcome save(const SaveConsent &consent = NO_CONSENT)
+    {
+        int error = 0;
+        SaveOutcome outcome = save_level_file(consent, &error);
+        last_error = error;
+        return outcome;
+    }
+
+    int last_error = 0;
+};
+
+TEST_F(LevelSave, ChangedOnDiskWarnsUntilTheUserAgrees)
+{
+    write_file(path("level"), level_text({1}));
+    load("level");
+    write_file(path("level"), level_text({2}));
+    EXPECT_EQ(save(), SAVE_CHANGED_ON_DISK);
+    EXPECT_EQ(read_file(path("level")), level_text({2}));
+    EXPECT_EQ(save({true, false}), SAVE_DONE);
+    EXPECT_EQ(read_file(path("level")), level_text({1}));
+    unlink(path("level").c_str());
+    EXPECT_EQ(save(), SAVE_DONE) << "a file deleted meanwhile is no change";
+}
+
+// Names too long for a suffix are cut so that the copies fit the folder.
+TEST_F(LevelSave, CopiesOfALevelWithALongNameTakeShortenedNames)
+{
+    const std::string name(252, 'n');
+    const std::string damaged = level_text({3}).replace(0, 1, "x");
+    write_file(path(name), damaged);
+    load(name);
+    EXPECT_EQ(save(), SAVE_DONE);
+    const std::string kept = name.substr(0, 250) + ".orig";
+    EXPECT_EQ(save_report(), "Damaged original kept in: " + kept + "\n");
+    EXPECT_EQ(read_file(path(kept)), damaged);
+    std::string copy;
+    ASSERT_EQ(save_recovery_copy(&copy), 0);
+    ASSERT_EQ(save_recovery_copy(&copy), 0);
+    EXPECT_EQ(copy, name.substr(0, 248) + ".save.1");
+    EXPECT_EQ(files_in_folder(), 4u);
+}
+
+// A damaged original is copied a piece at a time, whatever its size.
+TEST_F(LevelSave, KeepingAHugeDamagedOriginalTakesLittleMemory)
+{
+    int fd = open(path("huge").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(write(fd, "1 x", 3), 3);
+    ASSERT_EQ(ftruncate(fd, 256L << 20), 0);
+    close(fd);
+    pid_t child = fork();
+    if (child == 0) {
+        load("huge");
+        _exit(save() == SAVE_DONE ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(status, 0);
+    struct rusage usage;
+    getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 64L << 10) << "kilobytes";
+    struct stat info;
+    ASSERT_EQ(stat(path("huge.orig").c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 256L << 20);
+}
+
+// A folder that takes no new file cannot keep the original: the save then
+// needs the user's word, and does not lock them out.
+TEST_F(LevelSave, AnOriginalThatCannotBeKeptNeedsTheUsersWord)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make files for another user";
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    write_file(path("level"), "1 2 x");
+    ASSERT_EQ(chown(path("level").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(as_nobody([&] {
+                  load("level");
+                  int outcomes = save();
+                  outcomes = outcomes * 10 + save({false, true});
+                  return outcomes * 10 + static_cast<int>(save_report().empty());
+              }),
+              SAVE_ORIGINAL_NOT_KEPT * 100 + SAVE_DONE * 10 + 1);
+    EXPECT_EQ(read_file(path("level")), level_text({1, 2}));
+    EXPECT_EQ(files_in_folder(), 1u);
+}
+
+// A file with two names is written in place: on a full disk that fails
+// before a byte of it changes. Numbers this long need more blocks than the
+// old file has.
+TEST_F(LevelSave, AnInPlaceSaveOnAFullDiskLeavesTheFileAsItWas)
+{
+    mounted = mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
+    if (!mounted)
+        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    write_file(path("level"), "1 2 3");
+    ASSERT_EQ(link(path("level").c_str(), path("other").c_str()), 0);
+    load("level");
+    std::fill(&level_grid[0][0], &level_grid[0][0] + LEVEL_ROWS * LEVEL_COLS, INT32_MIN);
+    write_file(path("filler"), std::string(1 << 20, 'f'));
+    EXPECT_EQ(save({true, false}), SAVE_FAILED);
+    EXPECT_EQ(last_error, ENOSPC);
+    EXPECT_EQ(read_file(path("other")), "1 2 3");
+    unlink(path("filler").c_str());
+    EXPECT_EQ(save(), SAVE_DONE);
+    EXPECT_EQ(read_file(path("other")), format_level());
+}
+
+TEST_F(LevelSave, OnlyRecoveryCopiesNewerThanTheLevelAreNamed)
+{
+    write_file(path("level"), "1");
+    for (const char *name : {"level.save", "level.save.7", "level.saved", "level.save.x", "other.save"})
+        write_file(path(name), "2");
+    const struct timespec older[2] = {{1000, 0}, {1000, 0}};
+    const struct timespec newest[2] = {{2000000000, 0}, {2000000000, 0}};
+    utimensat(AT_FDCWD, path("level.save").c_str(), older, 0);
+    utimensat(AT_FDCWD, path("level.save.7").c_str(), newest, 0);
+    load("level");
+    std::string name;
+    ASSERT_TRUE(find_newer_recovery_copy(&name));
+    EXPECT_EQ(name, "level.save.7");
+    utimensat(AT_FDCWD, path("level.save.7").c_str(), older, 0);
+    EXPECT_FALSE(find_newer_recovery_copy(&name)) << "older copies are not mentioned";
+}
+
+} // namespace

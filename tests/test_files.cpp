@@ -1,0 +1,100 @@
+#include "test_files.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <grp.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void write_file(const std::string &path, const std::string &content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string repeated(const std::string &item, int n)
+{
+    std::string text;
+    for (int i = 0; i < n; i++)
+        text += item + " ";
+    return text;
+}
+
+std::string level_text(const std::vector<int> &first_cells)
+{
+    std::string text;
+    for (int i = 0; i < 29 * 28; i++) {
+        text += std::to_string(i < static_cast<int>(first_cells.size()) ? first_cells[i] : 0) + " ";
+        if (i % 28 == 27)
+            text += "\n";
+    }
+    return text + "1";
+}
+
+std::string default_level_text()
+{
+    std::string text;
+    for (int row = 0; row < 29; row++) {
+        for (int col = 0; col < 28; col++) {
+            int code = row == 0 || row == 28 || col == 0 || col == 27 ? 1 : 0;
+            if (row == 2 && col >= 2 && col <= 8 && col % 2 == 0)
+                code = 5 + (col - 2) / 2;
+            if (row == 19 && col == 19)
+                code = 9;
+            text += std::to_string(code) + " ";
+        }
+        text += "\n";
+    }
+    return text + "1";
+}
+
+std::string with_cell(std::string text, int row, int col, char digit)
+{
+    std::size_t line_start = 0;
+    for (int line = 0; line < row; line++)
+        line_start = text.find('\n', line_start) + 1;
+    text[line_start + 2 * static_cast<std::size_t>(col)] = digit;
+    return text;
+}
+
+int as_nobody(const std::function<int()> &function)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        gid_t groups[] = {100};
+        bool dropped = setgroups(1, groups) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+        _exit(dropped ? function() : 255);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void TempFolderTest::SetUp()
+{
+    char name[] = "/tmp/quorvella-test.XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    folder = name;
+}
+
+void TempFolderTest::TearDown()
+{
+    fs::remove_all(folder);
+}
+
+std::size_t TempFolderTest::files_in_folder() const
+{
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}

@@ -1,0 +1,40 @@
+// What the tests share for files: a temporary folder per test, reading and
+// writing whole files, and level texts built independently of the writer.
+#ifndef QUORVELLA_TESTS_TEST_FILES_HPP
+#define QUORVELLA_TESTS_TEST_FILES_HPP
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+std::string read_file(const std::string &path);
+void write_file(const std::string &path, const std::string &content);
+
+// n numbers separated by single spaces, every one of them the given text.
+std::string repeated(const std::string &item, int n);
+// A level file of empty cells with the given codes from (0, 0) onwards.
+std::string level_text(const std::vector<int> &first_cells);
+// The default level as its file holds it: a border of walls and five pieces.
+std::string default_level_text();
+// The level text with one single-digit cell changed.
+std::string with_cell(std::string text, int row, int col, char digit);
+
+// Runs the function in a child process as the user nobody, who is also in
+// the group "users" (gid 100); returns what it returns, or 255 when the
+// user could not be changed.
+int as_nobody(const std::function<int()> &function);
+
+// Each test gets a new folder of its own, removed after it.
+class TempFolderTest : public ::testing::Test {
+  protected:
+    std::string folder;
+
+    void SetUp() override;
+    void TearDown() override;
+    std::string path(const std::string &name) const { return folder + "/" + name; }
+    std::size_t files_in_folder() const;
+};
+
+#endif
