@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -201,6 +202,17 @@ TEST_F(Editor, EveryCodeDistinctWithoutColour)
             for (std::size_t b = a + 1; b < looks.size(); b++)
                 EXPECT_FALSE(looks[a] == looks[b]) << run.launch.term << ": " << looks[a];
         EXPECT_EQ(sends_colour(term.output()), &run.keys == &COLOUR_KEYS) << run.launch.term;
+
+        // --print draws the grid with the same looks, without the cursor.
+        Picture grid = screen_of(level, 13, 13);
+        grid[14][14] = ' ';
+        grid = Picture(grid.begin() + 1, grid.begin() + 30);
+        for (std::string &row : grid) {
+            row = row.substr(std::min<std::size_t>(row.size(), 1));
+            row.erase(row.find_last_not_of(' ') + 1);
+        }
+        EditorTerminal printed({"--print", "level"}, 40, 80, run.launch);
+        EXPECT_TRUE(printed.wait_for_picture(grid, run.keys)) << run.launch.term;
     }
 }
 
@@ -731,6 +743,58 @@ TEST_F(Editor, UnusableTerminalOrKeyboardAtItsEndEndsTheEditor)
     ASSERT_EQ(term.wait_exit(), 0);
     EXPECT_TRUE(term.in_normal_mode());
     EXPECT_FALSE(fs::exists("level"));
+}
+
+// ---- Level packs ------------------------------------------------------------
+
+// Runs the editor with no terminal and no TERM; its standard output and
+// exit status.
+int run_without_terminal(const std::string &arguments, std::string *output)
+{
+    std::FILE *pipe =
+        popen(("env -u TERM " QUORVELLA_EDIT " " + arguments + " </dev/null 2>/dev/null").c_str(), "r");
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output->append(buffer, got);
+    int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(Editor, CheckAndPrintWithoutATerminal)
+{
+    write_level("sound", default_level_text());
+    write_level("short", "1 5 6 7 8 9 12");
+    std::string empty_rows;
+    for (int row = 1; row < 29; row++)
+        empty_rows += std::string(28, ' ') + "\n";
+    const struct {
+        std::string arguments;
+        int status;
+        std::string output;
+    } runs[] = {
+        {"--check sound", 0, ""},
+        {"--check", 2, ""},
+        {"--check short sound", 0,
+         "short:1:13: warning: code 12 has no meaning (0 to 9)\n"
+         "short:1:15: warning: the file ends after 7 numbers: the last 805 cells are left empty\n"},
+        {"--check sound missing", 1,
+         "missing: error: cannot be read: No such file or directory; the editor would "
+         "start from the default level\n"},
+        {"--print missing", 1, ""},
+        {"--print short", 0, "#5678C?" + std::string(21, ' ') + "\n" + empty_rows},
+    };
+    for (const auto &run : runs) {
+        std::string output;
+        EXPECT_EQ(run_without_terminal(run.arguments, &output), run.status) << run.arguments;
+        EXPECT_EQ(output, run.output) << run.arguments;
+    }
+    std::string printed;
+    run_without_terminal("--print sound", &printed);
+    EXPECT_EQ(printed.substr(0, 87), std::string(28, '#') + "\n#" + std::string(26, ' ') + "#\n# 5 6 7 8" +
+                                         std::string(18, ' ') + "#\n");
+    EXPECT_EQ(printed.size(), 29u * 29u);
+    EXPECT_EQ(files_in_folder(), 2u) << "nothing written";
 }
 
 // ---- Terminal traffic -------------------------------------------------------

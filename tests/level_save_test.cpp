@@ -146,7 +146,8 @@ TEST_F(LevelSave, AnInPlaceSaveOnAFullDiskLeavesTheFileAsItWas)
     write_file(path("level"), "1 2 3");
     ASSERT_EQ(link(path("level").c_str(), path("other").c_str()), 0);
     load("level");
-    std::fill(&level_grid[0][0], &level_grid[0][0] + LEVEL_ROWS * LEVEL_COLS, INT32_MIN);
+    for (auto &row : level_grid)
+        std::fill(std::begin(row), std::end(row), INT32_MIN);
     write_file(path("filler"), std::string(1 << 20, 'f'));
     EXPECT_EQ(save({true, false}), SAVE_FAILED);
     EXPECT_EQ(last_error, ENOSPC);

@@ -1,58 +1,9 @@
 #include "editor/draw.hpp"
 
+#include "editor/looks.hpp"
 #include "editor/screen.hpp"
 #include "level/level_grid.hpp"
 
-struct CellLook {
-    chtype glyph;
-    short pair;
-    attr_t extra;
-    // A line-drawing character, looked up once curses knows the terminal,
-    // since it falls back to a plain one where the terminal has none.
-    char line_drawing;
-};
-
-// What each cell code looks like, and the cursor, in one way of drawing.
-struct Looks {
-    CellLook cells[10];
-    CellLook cursor;
-    short text_pair; // the legend and notices
-};
-
-static const Looks COLOUR_LOOKS = {
-    {
-        {' ', PAIR_TEXT, A_NORMAL, 0},
-        {' ', PAIR_WALL, A_NORMAL, 0},
-        {'.', PAIR_DOT, A_NORMAL, 0},
-        {'*', PAIR_STAR, A_BOLD, 0},
-        {' ', PAIR_BLOCK, A_NORMAL, 0},
-        {'&', PAIR_PIECE_5, A_NORMAL, 0},
-        {'&', PAIR_PIECE_6, A_NORMAL, 0},
-        {'&', PAIR_PIECE_7, A_NORMAL, 0},
-        {'&', PAIR_PIECE_8, A_NORMAL, 0},
-        {'C', PAIR_PIECE_9, A_NORMAL, 0},
-    },
-    {'X', PAIR_CURSOR, A_NORMAL, 0},
-    PAIR_TEXT,
-};
-
-// Every code tells itself apart by glyph or attribute alone.
-static const Looks PLAIN_LOOKS = {
-    {
-        {' ', 0, A_NORMAL, 0},
-        {' ', 0, A_REVERSE, 0},
-        {'.', 0, A_NORMAL, 0},
-        {'*', 0, A_BOLD, 0},
-        {0, 0, A_NORMAL, 'a'}, // ACS_CKBOARD
-        {'5', 0, A_BOLD, 0},
-        {'6', 0, A_BOLD, 0},
-        {'7', 0, A_BOLD, 0},
-        {'8', 0, A_BOLD, 0},
-        {'C', 0, A_BOLD, 0},
-    },
-    {'X', 0, A_REVERSE, 0},
-    0,
-};
 constexpr int KNOWN_CODES = sizeof COLOUR_LOOKS.cells / sizeof COLOUR_LOOKS.cells[0];
 
 static const Looks &looks()

@@ -1,6 +1,6 @@
 // quorvella-edit: a full-screen level editor for Quorvella.
 //
-// Usage: quorvella-edit LEVEL_FILE   (or --help, --version)
+// Usage: quorvella-edit LEVEL_FILE   (or --check, --print, --help, --version)
 // The level is loaded from LEVEL_FILE (or a default level is built when it
 // cannot be opened), edited with single keys, and written back to the same
 // file when the user quits.
@@ -8,6 +8,7 @@
 #include "editor/editor_loop.hpp"
 #include "editor/exit.hpp"
 #include "editor/key_filter.hpp"
+#include "editor/pack_commands.hpp"
 #include "editor/screen.hpp"
 #include "editor/signals.hpp"
 #include "level/level_file.hpp"
@@ -18,6 +19,8 @@
 
 static const char *const USAGE =
     "Usage: quorvella-edit LEVEL_FILE\n"
+    "       quorvella-edit --check LEVEL_FILE...\n"
+    "       quorvella-edit --print LEVEL_FILE\n"
     "       quorvella-edit --help | --version\n"
     "\n"
     "Edits one Quorvella level, a grid of 29 rows by 28 columns, in a terminal of\n"
@@ -32,14 +35,22 @@ static const char *const USAGE =
     "  f, c               fill every empty cell with dots, clear every dot\n"
     "  q                  save and quit (Ctrl-C quits without saving)\n"
     "\n"
+    "--check judges level files without a terminal: one line per finding,\n"
+    "PATH:LINE:COLUMN: error|warning: MESSAGE; status 1 when any has an error.\n"
+    "--print draws a level on standard output, as plain text into a pipe.\n"
+    "\n"
     "A level file named like an option is reached as ./--help.\n"
     "Everything else is in the manual: man quorvella-edit\n";
 
 // Only these exact first arguments; anything else is a level file path.
-static void answer_help_or_version(int argc, char **argv)
+static void answer_options(int argc, char **argv)
 {
     if (argc < 2)
         return;
+    if (std::strcmp(argv[1], "--check") == 0)
+        run_check(argc - 2, argv + 2);
+    if (std::strcmp(argv[1], "--print") == 0)
+        run_print(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "--help") == 0)
         exit_with_text(USAGE);
     if (std::strcmp(argv[1], "--version") == 0)
@@ -59,7 +70,7 @@ static void take_level_path(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    answer_help_or_version(argc, argv);
+    answer_options(argc, argv);
     take_level_path(argc, argv);
     load_level_for_editing();
     catch_signals();

@@ -1,6 +1,7 @@
 #include "editor/screen.hpp"
 
 #include "editor/exit.hpp"
+#include "editor/looks.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,22 +13,6 @@
 WINDOW *level_window;
 WINDOW *status_window;
 bool colour_in_use;
-
-struct PairColours {
-    short pair;
-    short foreground;
-    short background;
-};
-
-// In the order they are defined.
-static const PairColours PALETTE[] = {
-    {PAIR_TEXT, COLOR_WHITE, COLOR_BLACK},     {PAIR_WALL, COLOR_WHITE, COLOR_WHITE},
-    {PAIR_DOT, COLOR_WHITE, COLOR_BLACK},      {PAIR_STAR, COLOR_BLUE, COLOR_BLACK},
-    {PAIR_BLOCK, COLOR_WHITE, COLOR_CYAN},     {PAIR_PIECE_5, COLOR_RED, COLOR_BLACK},
-    {PAIR_PIECE_6, COLOR_CYAN, COLOR_BLACK},   {PAIR_PIECE_7, COLOR_MAGENTA, COLOR_BLACK},
-    {PAIR_PIECE_8, COLOR_YELLOW, COLOR_BLACK}, {PAIR_SPARE, COLOR_BLUE, COLOR_RED},
-    {PAIR_PIECE_9, COLOR_YELLOW, COLOR_BLACK}, {PAIR_CURSOR, COLOR_BLUE, COLOR_YELLOW},
-};
 
 // Where each window belongs, whatever curses did to it on a resize.
 struct WindowPlace {
@@ -72,18 +57,10 @@ static void stop_flow_control()
     def_prog_mode();
 }
 
-// Colour where the terminal has it and the user has not asked for none
-// (NO_COLOR set and not empty).
-static bool colour_wanted()
-{
-    const char *no_colour = std::getenv("NO_COLOR");
-    return has_colors() && (no_colour == nullptr || no_colour[0] == '\0');
-}
-
 void init_screen()
 {
     enter_curses_mode();
-    colour_in_use = colour_wanted();
+    colour_in_use = has_colors() && colour_allowed();
     if (colour_in_use)
         start_color();
     curs_set(0);

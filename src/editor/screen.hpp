@@ -4,22 +4,6 @@
 
 #include <curses.h>
 
-// Colour pairs; several share colours but each has its own use.
-enum ColourPair : short {
-    PAIR_WALL = 1,
-    PAIR_TEXT = 2, // empty cells and the legend
-    PAIR_DOT = 3,
-    PAIR_STAR = 4,
-    PAIR_BLOCK = 5,
-    PAIR_PIECE_5 = 6,
-    PAIR_PIECE_6 = 7,
-    PAIR_PIECE_7 = 8,
-    PAIR_PIECE_8 = 9,
-    PAIR_SPARE = 10, // defined, drawn with nowhere
-    PAIR_PIECE_9 = 11,
-    PAIR_CURSOR = 12,
-};
-
 constexpr int MIN_SCREEN_LINES = 32;
 constexpr int MIN_SCREEN_COLS = 29;
 

@@ -1,0 +1,60 @@
+#include "editor/looks.hpp"
+
+#include <cstdlib>
+
+const PairColours PALETTE[12] = {
+    {PAIR_TEXT, COLOR_WHITE, COLOR_BLACK},     {PAIR_WALL, COLOR_WHITE, COLOR_WHITE},
+    {PAIR_DOT, COLOR_WHITE, COLOR_BLACK},      {PAIR_STAR, COLOR_BLUE, COLOR_BLACK},
+    {PAIR_BLOCK, COLOR_WHITE, COLOR_CYAN},     {PAIR_PIECE_5, COLOR_RED, COLOR_BLACK},
+    {PAIR_PIECE_6, COLOR_CYAN, COLOR_BLACK},   {PAIR_PIECE_7, COLOR_MAGENTA, COLOR_BLACK},
+    {PAIR_PIECE_8, COLOR_YELLOW, COLOR_BLACK}, {PAIR_SPARE, COLOR_BLUE, COLOR_RED},
+    {PAIR_PIECE_9, COLOR_YELLOW, COLOR_BLACK}, {PAIR_CURSOR, COLOR_BLUE, COLOR_YELLOW},
+};
+
+const PairColours &colours_of(short pair)
+{
+    for (const PairColours &colours : PALETTE)
+        if (colours.pair == pair)
+            return colours;
+    return PALETTE[0];
+}
+
+const Looks COLOUR_LOOKS = {
+    {
+        {' ', PAIR_TEXT, A_NORMAL, 0},
+        {' ', PAIR_WALL, A_NORMAL, 0},
+        {'.', PAIR_DOT, A_NORMAL, 0},
+        {'*', PAIR_STAR, A_BOLD, 0},
+        {' ', PAIR_BLOCK, A_NORMAL, 0},
+        {'&', PAIR_PIECE_5, A_NORMAL, 0},
+        {'&', PAIR_PIECE_6, A_NORMAL, 0},
+        {'&', PAIR_PIECE_7, A_NORMAL, 0},
+        {'&', PAIR_PIECE_8, A_NORMAL, 0},
+        {'C', PAIR_PIECE_9, A_NORMAL, 0},
+    },
+    {'X', PAIR_CURSOR, A_NORMAL, 0},
+    PAIR_TEXT,
+};
+
+const Looks PLAIN_LOOKS = {
+    {
+        {' ', 0, A_NORMAL, 0},
+        {' ', 0, A_REVERSE, 0},
+        {'.', 0, A_NORMAL, 0},
+        {'*', 0, A_BOLD, 0},
+        {0, 0, A_NORMAL, 'a'}, // ACS_CKBOARD
+        {'5', 0, A_BOLD, 0},
+        {'6', 0, A_BOLD, 0},
+        {'7', 0, A_BOLD, 0},
+        {'8', 0, A_BOLD, 0},
+        {'C', 0, A_BOLD, 0},
+    },
+    {'X', 0, A_REVERSE, 0},
+    0,
+};
+
+bool colour_allowed()
+{
+    const char *no_colour = std::getenv("NO_COLOR");
+    return no_colour == nullptr || no_colour[0] == '\0';
+}

@@ -1,0 +1,59 @@
+// What each cell code and the cursor look like: one table with colour, one
+// without. The editor draws with them, and --print prints with them.
+#ifndef QUORVELLA_EDITOR_LOOKS_HPP
+#define QUORVELLA_EDITOR_LOOKS_HPP
+
+#include <curses.h>
+
+// Colour pairs; several share colours but each has its own use.
+enum ColourPair : short {
+    PAIR_WALL = 1,
+    PAIR_TEXT = 2, // empty cells and the legend
+    PAIR_DOT = 3,
+    PAIR_STAR = 4,
+    PAIR_BLOCK = 5,
+    PAIR_PIECE_5 = 6,
+    PAIR_PIECE_6 = 7,
+    PAIR_PIECE_7 = 8,
+    PAIR_PIECE_8 = 9,
+    PAIR_SPARE = 10, // defined, drawn with nowhere
+    PAIR_PIECE_9 = 11,
+    PAIR_CURSOR = 12,
+};
+
+struct PairColours {
+    short pair;
+    short foreground;
+    short background;
+};
+
+// Every pair, in the order they are defined.
+extern const PairColours PALETTE[12];
+
+const PairColours &colours_of(short pair);
+
+struct CellLook {
+    chtype glyph;
+    short pair; // 0: no colour
+    attr_t extra;
+    // A line-drawing character (as curses names them in its ACS table),
+    // looked up once the terminal is known, since it falls back to a plain
+    // one where the terminal has none.
+    char line_drawing;
+};
+
+// What each code 0 to 9 looks like, and the cursor, in one way of drawing.
+struct Looks {
+    CellLook cells[10];
+    CellLook cursor;
+    short text_pair; // the legend and notices
+};
+
+extern const Looks COLOUR_LOOKS;
+// Every code tells itself apart by glyph or attribute alone.
+extern const Looks PLAIN_LOOKS;
+
+// Whether the user lets programs use colour: NO_COLOR unset or empty.
+bool colour_allowed();
+
+#endif

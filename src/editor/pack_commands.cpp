@@ -1,0 +1,222 @@
+#include "editor/pack_commands.hpp"
+
+#include "editor/looks.hpp"
+#include "level/level_check.hpp"
+#include "level/level_file.hpp"
+#include "level/level_grid.hpp"
+#include "level/safe_write.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <curses.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <term.h>
+#include <unistd.h>
+
+// More than any level needs: a file is judged on this much of its text.
+constexpr std::size_t MOST_TEXT_READ = std::size_t{16} << 20;
+
+[[noreturn]] static void end_with(int status)
+{
+    std::fflush(stdout);
+    std::exit(status);
+}
+
+// Opens a level file as the editor does; a folder is no level file.
+static int open_level_file(const char *path, std::FILE **file)
+{
+    int fd = open_blocking(path, O_RDONLY);
+    if (fd < 0)
+        return errno;
+    struct stat info;
+    int error = fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    if (error == 0 && (*file = fdopen(fd, "r")) == nullptr)
+        error = errno;
+    if (error != 0)
+        close(fd);
+    return error;
+}
+
+static int read_text(std::FILE *file, std::string *text)
+{
+    char buffer[65536];
+    std::size_t got;
+    while (text->size() < MOST_TEXT_READ && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text->append(buffer, got);
+    return std::ferror(file) ? EIO : 0;
+}
+
+// ---- --check ---------------------------------------------------------------
+
+static void print_finding(const char *path, const std::string &text, const Finding &finding)
+{
+    const char *severity = finding.severity == SEVERITY_ERROR ? "error" : "warning";
+    if (finding.offset < 0) {
+        std::printf("%s: %s: %s\n", path, severity, finding.message.c_str());
+        return;
+    }
+    int line = 0;
+    int column = 0;
+    locate(text, finding.offset, &line, &column);
+    std::printf("%s:%d:%d: %s: %s\n", path, line, column, severity, finding.message.c_str());
+}
+
+// The file is read whole first, then judged with the editor's own reader
+// over the same bytes. Tells whether it has an error.
+static bool check_file(const char *path)
+{
+    std::FILE *file = nullptr;
+    std::string text;
+    int error = open_level_file(path, &file);
+    if (error == 0) {
+        error = read_text(file, &text);
+        std::fclose(file);
+    }
+    if (error != 0) {
+        std::printf("%s: error: cannot be read: %s; the editor would start from the default level\n", path,
+                    std::strerror(error));
+        return true;
+    }
+    file = fmemopen(text.empty() ? nullptr : &text[0], text.size(), "r");
+    reset_level();
+    ReadReport report;
+    if (file != nullptr) {
+        read_grid(file, &report);
+        std::fclose(file);
+    }
+    bool has_error = false;
+    for (const Finding &finding : judge_level(text, report, level_grid)) {
+        print_finding(path, text, finding);
+        has_error = has_error || finding.severity == SEVERITY_ERROR;
+    }
+    return has_error;
+}
+
+void run_check(int count, char **paths)
+{
+    if (count < 1) {
+        std::fputs("Usage: quorvella-edit --check LEVEL_FILE...\n", stderr);
+        end_with(2);
+    }
+    bool any_error = false;
+    for (int i = 0; i < count; i++)
+        any_error = check_file(paths[i]) || any_error;
+    end_with(any_error ? 1 : 0);
+}
+
+// ---- --print ---------------------------------------------------------------
+
+static const char PLAIN_GLYPHS[] = " #.*=5678C";
+
+static void print_plain_text()
+{
+    for (const auto &row : level_grid) {
+        for (std::int32_t code : row)
+            std::putchar(code >= 0 && code <= CELL_PIECE_9 ? PLAIN_GLYPHS[code] : '?');
+        std::putchar('\n');
+    }
+}
+
+static int put_byte(int ch)
+{
+    return std::putchar(ch);
+}
+
+// Every name asked for is a string capability, so the answer is never
+// (char *)-1.
+static void send(const char *name)
+{
+    const char *capability = tigetstr(name);
+    if (capability != nullptr)
+        tputs(capability, 1, put_byte);
+}
+
+static void send_colour(const char *name, short colour)
+{
+    const char *capability = tigetstr(name);
+    if (capability != nullptr)
+        tputs(tiparm(capability, colour), 1, put_byte);
+}
+
+// The character the terminal shows a line-drawing character with, where
+// it has one; curses' own stand-in otherwise.
+static void print_line_drawing(char name)
+{
+    const char *pairs = tigetstr("acsc");
+    if (pairs != nullptr && tigetstr("smacs") != nullptr)
+        for (std::size_t at = 0; pairs[at] != '\0' && pairs[at + 1] != '\0'; at += 2)
+            if (pairs[at] == name) {
+                send("smacs");
+                std::putchar(pairs[at + 1]);
+                send("rmacs");
+                return;
+            }
+    std::putchar(':');
+}
+
+static void print_look(const CellLook &look, bool colour)
+{
+    send("sgr0");
+    if (look.extra & A_BOLD)
+        send("bold");
+    if (look.extra & A_REVERSE)
+        send("rev");
+    if (colour && look.pair != 0) {
+        const PairColours &colours = colours_of(look.pair);
+        send_colour("setaf", colours.foreground);
+        send_colour("setab", colours.background);
+    }
+    if (look.line_drawing != 0)
+        print_line_drawing(look.line_drawing);
+    else
+        std::putchar(static_cast<int>(look.glyph));
+}
+
+// A code outside 0 to 9 takes the look of the cell before it, as in the
+// editor.
+static void print_with_looks(const Looks &looks, bool colour)
+{
+    // Some terminals draw line-drawing characters only once told to.
+    send("enacs");
+    for (const auto &row : level_grid) {
+        CellLook look = {' ', 0, A_NORMAL, 0};
+        for (std::int32_t code : row) {
+            if (code >= 0 && code <= CELL_PIECE_9)
+                look = looks.cells[code];
+            print_look(look, colour);
+        }
+        send("sgr0");
+        std::putchar('\n');
+    }
+}
+
+void run_print(int count, char **paths)
+{
+    if (count != 1) {
+        std::fputs("Usage: quorvella-edit --print LEVEL_FILE\n", stderr);
+        end_with(2);
+    }
+    std::FILE *file = nullptr;
+    int error = open_level_file(paths[0], &file);
+    if (error != 0) {
+        std::fprintf(stderr, "quorvella-edit: cannot open %s: %s\n", paths[0], std::strerror(error));
+        end_with(1);
+    }
+    reset_level();
+    ReadReport report;
+    read_grid(file, &report);
+    std::fclose(file);
+    int setup_error = 0;
+    if (isatty(STDOUT_FILENO) == 0 || setupterm(nullptr, STDOUT_FILENO, &setup_error) != OK) {
+        print_plain_text();
+        end_with(0);
+    }
+    bool colour = tigetnum("colors") >= 8 && colour_allowed();
+    print_with_looks(colour ? COLOUR_LOOKS : PLAIN_LOOKS, colour);
+    end_with(0);
+}
