@@ -4,7 +4,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/scripts/packages.sh"
-ensure_packages $(build_packages)
+build_packages
+ensure_packages "${BUILD_PACKAGES[@]}"
 
 build="$root/build/editor"
 log="$build.log"

@@ -7,7 +7,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/scripts/packages.sh"
-ensure_packages $(CXX=clang++ build_packages) libclang-rt-14-dev libgtest-dev libvterm-dev
+CXX=clang++ build_packages
+ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev libvterm-dev
+# libFuzzer comes with clang's runtime, packaged per clang version.
+clang_major=$(clang++ -dumpversion | cut -d. -f1)
+ensure_packages "libclang-rt-$clang_major-dev"
 
 seconds=${1:-60}
 build="$root/build/fuzz"

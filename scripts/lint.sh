@@ -4,7 +4,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/scripts/packages.sh"
-ensure_packages $(CXX=clang++ build_packages) libgtest-dev libvterm-dev clang-tidy clang-format
+CXX=clang++ build_packages
+ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev libvterm-dev clang-tidy clang-format shellcheck
 
 cd "$root"
 sources=(src/*/*.cpp src/*/*.hpp tests/*.cpp tests/*.hpp)
@@ -15,3 +16,6 @@ build="$root/build/lint"
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 run-clang-tidy -p "$build" -quiet "$root/(src|tests)/"
 echo "clang-tidy: clean"
+
+shellcheck -x scripts/*.sh .ci/run
+echo "shellcheck: clean"

@@ -6,7 +6,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/scripts/packages.sh"
-ensure_packages $(build_packages) dpkg-dev file binutils groff-base man-db lintian
+build_packages
+ensure_packages "${BUILD_PACKAGES[@]}" dpkg-dev file binutils groff-base man-db lintian
 
 build="$root/build/package"
 stage="$build/stage"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the build scripts: makes sure the Debian packages named are
 # installed. As root it installs what is missing; otherwise it prints the
 # apt-get line to run and stops.
@@ -21,12 +22,12 @@ ensure_packages() {
     apt-get install -y -qq "${missing[@]}" >&2
 }
 
-# The packages the build needs, plus the compiler that CXX names.
+# The packages the build needs, plus the compiler that CXX names, in the
+# array BUILD_PACKAGES.
 build_packages() {
-    local packages=(cmake make libncurses-dev)
+    BUILD_PACKAGES=(cmake make libncurses-dev)
     case "${CXX:-g++}" in
-        *clang*) packages+=(clang) ;;
-        *) packages+=(g++) ;;
+        *clang*) BUILD_PACKAGES+=(clang) ;;
+        *) BUILD_PACKAGES+=(g++) ;;
     esac
-    echo "${packages[@]}"
 }

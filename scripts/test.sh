@@ -8,7 +8,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/scripts/packages.sh"
-ensure_packages $(build_packages) libgtest-dev libvterm-dev
+build_packages
+ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev libvterm-dev
 
 werror=OFF
 sanitize=OFF

@@ -15,7 +15,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const Look CURSOR{'X', BLUE, YELLOW, false};
+const Look CURSOR{'X', colour::BLUE, colour::YELLOW, false};
 
 // Microseconds from sending the key until the cursor shows at (13, col).
 double key_to_screen_us(EditorTerminal &term, char key, int col)

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -20,17 +19,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Look WALL{' ', WHITE, WHITE, false};
-const Look EMPTY{' ', WHITE, BLACK, false};
-const Look DOT{'.', WHITE, BLACK, false};
-const Look STAR{'*', BLUE, BLACK, true};
-const Look BLOCK{' ', WHITE, CYAN, false};
-const Look PIECE_5{'&', RED, BLACK, false};
-const Look PIECE_6{'&', CYAN, BLACK, false};
-const Look PIECE_7{'&', MAGENTA, BLACK, false};
-const Look PIECE_8{'&', YELLOW, BLACK, false};
-const Look PIECE_9{'C', YELLOW, BLACK, false};
-const Look CURSOR{'X', BLUE, YELLOW, false};
+const Look WALL{' ', colour::WHITE, colour::WHITE, false};
+const Look EMPTY{' ', colour::WHITE, colour::BLACK, false};
+const Look DOT{'.', colour::WHITE, colour::BLACK, false};
+const Look STAR{'*', colour::BLUE, colour::BLACK, true};
+const Look BLOCK{' ', colour::WHITE, colour::CYAN, false};
+const Look PIECE_5{'&', colour::RED, colour::BLACK, false};
+const Look PIECE_6{'&', colour::CYAN, colour::BLACK, false};
+const Look PIECE_7{'&', colour::MAGENTA, colour::BLACK, false};
+const Look PIECE_8{'&', colour::YELLOW, colour::BLACK, false};
+const Look PIECE_9{'C', colour::YELLOW, colour::BLACK, false};
+const Look CURSOR{'X', colour::BLUE, colour::YELLOW, false};
 
 // The keys of a screen picture in colour; dots and empty cells are plain.
 const std::vector<LookKey> COLOUR_KEYS = {{'#', WALL},    {'*', STAR},    {'=', BLOCK},
@@ -113,8 +112,8 @@ void expect_legend(const EditorTerminal &term)
 {
     EXPECT_EQ(term.text(30).substr(0, 29), " 0)     1)       2) .   3) * ");
     EXPECT_EQ(term.text(31).substr(0, 29), " 4)     5-8) &   9) C   F/C/Q");
-    EXPECT_EQ(term.look(30, 1), (Look{'0', WHITE, BLACK, false}));
-    EXPECT_EQ(term.look(31, 24), (Look{'F', WHITE, BLACK, false}));
+    EXPECT_EQ(term.look(30, 1), (Look{'0', colour::WHITE, colour::BLACK, false}));
+    EXPECT_EQ(term.look(31, 24), (Look{'F', colour::WHITE, colour::BLACK, false}));
     const struct {
         int line, col;
         Look look;
@@ -178,12 +177,15 @@ TEST_F(Editor, EveryCodeDistinctWithoutColour)
 {
     const std::string level = level_text({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     write_level("level", level);
-    const std::vector<LookKey> plain_keys = {
-        {'#', {' ', WHITE, BLACK, false, true}}, {'*', {'*', WHITE, BLACK, true}},
-        {'=', {U'\u2592', WHITE, BLACK, false}}, {'5', {'5', WHITE, BLACK, true}},
-        {'6', {'6', WHITE, BLACK, true}},        {'7', {'7', WHITE, BLACK, true}},
-        {'8', {'8', WHITE, BLACK, true}},        {'9', {'C', WHITE, BLACK, true}},
-        {'X', {'X', WHITE, BLACK, false, true}}};
+    const std::vector<LookKey> plain_keys = {{'#', {' ', colour::WHITE, colour::BLACK, false, true}},
+                                             {'*', {'*', colour::WHITE, colour::BLACK, true}},
+                                             {'=', {U'\u2592', colour::WHITE, colour::BLACK, false}},
+                                             {'5', {'5', colour::WHITE, colour::BLACK, true}},
+                                             {'6', {'6', colour::WHITE, colour::BLACK, true}},
+                                             {'7', {'7', colour::WHITE, colour::BLACK, true}},
+                                             {'8', {'8', colour::WHITE, colour::BLACK, true}},
+                                             {'9', {'C', colour::WHITE, colour::BLACK, true}},
+                                             {'X', {'X', colour::WHITE, colour::BLACK, false, true}}};
     const struct {
         Launch launch;
         const std::vector<LookKey> &keys;
@@ -224,7 +226,9 @@ TEST_F(Editor, UnknownCodesTakeTheLookLastChosen)
     EditorTerminal term({"level"});
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
     term.pump(100);
-    expect_grid_row(term, 0, {{' ', BLUE, YELLOW, false}, EMPTY, DOT, DOT, STAR, STAR, STAR, BLOCK, BLOCK});
+    expect_grid_row(
+        term, 0,
+        {{' ', colour::BLUE, colour::YELLOW, false}, EMPTY, DOT, DOT, STAR, STAR, STAR, BLOCK, BLOCK});
 }
 
 // ---- Keys -----------------------------------------------------------------
@@ -683,8 +687,8 @@ TEST_F(Editor, SmallestTerminalIsAccepted)
 {
     EditorTerminal term({"level"}, 32, 29);
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
-    EXPECT_EQ(term.look(31, 24), (Look{'F', WHITE, BLACK, false}));
-    EXPECT_EQ(term.look(31, 28), (Look{'Q', WHITE, BLACK, false}));
+    EXPECT_EQ(term.look(31, 24), (Look{'F', colour::WHITE, colour::BLACK, false}));
+    EXPECT_EQ(term.look(31, 28), (Look{'Q', colour::WHITE, colour::BLACK, false}));
     EXPECT_EQ(term.look(29, 28), WALL);
 }
 

@@ -61,7 +61,7 @@ void add_backgrounds(const EditorTerminal &term, int line, std::ostringstream &s
         int end = col + 1;
         while (end < COLS && ink_of(term.look(line, end)).bg == bg)
             end++;
-        if (bg != BLACK)
+        if (bg != colour::BLACK)
             svg << "<rect x=\"" << col * CELL_WIDTH << "\" y=\"" << line * CELL_HEIGHT << "\" width=\""
                 << (end - col) * CELL_WIDTH << "\" height=\"" << CELL_HEIGHT << "\" fill=\"" << RGB[bg]
                 << "\"/>\n";
@@ -106,7 +106,7 @@ std::string picture_of_editor(const Launch &launch)
     std::ostringstream svg;
     svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << COLS * CELL_WIDTH << "\" height=\""
         << LINES * CELL_HEIGHT << "\" font-family=\"monospace\" font-size=\"16\" xml:space=\"preserve\">\n"
-        << "<rect width=\"100%\" height=\"100%\" fill=\"" << RGB[BLACK] << "\"/>\n";
+        << "<rect width=\"100%\" height=\"100%\" fill=\"" << RGB[colour::BLACK] << "\"/>\n";
     for (int line = 0; line < LINES; line++)
         add_backgrounds(term, line, svg);
     for (int line = 0; line < LINES; line++)

@@ -31,9 +31,9 @@ int elapsed_ms(Clock::time_point since)
 int colour_index(const VTermColor &colour, bool foreground)
 {
     if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&colour))
-        return WHITE;
+        return colour::WHITE;
     if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&colour))
-        return BLACK;
+        return colour::BLACK;
     if (VTERM_COLOR_IS_INDEXED(&colour))
         return colour.indexed.idx;
     return -1;
@@ -180,7 +180,11 @@ bool EditorTerminal::wait_for(const std::function<bool()> &done, int timeout_ms)
 
 bool EditorTerminal::wait_for_cursor(int row, int col, int timeout_ms)
 {
-    return wait_for([&] { return cell(row, col) == Look{'X', BLUE, YELLOW, false}; }, timeout_ms);
+    return wait_for(
+        [&] {
+            return cell(row, col) == Look{'X', colour::BLUE, colour::YELLOW, false};
+        },
+        timeout_ms);
 }
 
 std::size_t EditorTerminal::pump(int ms)
@@ -279,10 +283,10 @@ Picture EditorTerminal::picture(const std::vector<LookKey> &keys) const
         std::string row;
         for (int col = 0; col < cols; col++) {
             Look shown = look(line, col);
-            char key =
-                shown.fg == WHITE && shown.bg == BLACK && !shown.bold && !shown.reverse && shown.ch < 128
-                    ? static_cast<char>(shown.ch)
-                    : '?';
+            char key = shown.fg == colour::WHITE && shown.bg == colour::BLACK && !shown.bold &&
+                               !shown.reverse && shown.ch < 128
+                           ? static_cast<char>(shown.ch)
+                           : '?';
             for (const LookKey &known : keys)
                 if (known.look == shown)
                     key = known.key;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include <vterm.h>
 
 // Colour indexes of the curses palette.
-enum { BLACK = 0, RED = 1, YELLOW = 3, BLUE = 4, MAGENTA = 5, CYAN = 6, WHITE = 7 };
+namespace colour {
+enum : int { BLACK = 0, RED = 1, YELLOW = 3, BLUE = 4, MAGENTA = 5, CYAN = 6, WHITE = 7 };
+} // namespace colour
 
 // What one screen cell shows. The terminal's default colours count as white
 // on black, which is what curses takes them to be.

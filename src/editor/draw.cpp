@@ -108,7 +108,9 @@ static bool is_shown(const Notice &notice)
 static void draw_too_small_notice(const Notice &notice)
 {
     werase(stdscr);
-    draw_notice(stdscr, 0, Notice{"Window too small", "needs 32 x 29"});
+    const std::string needs =
+        "needs " + std::to_string(MIN_SCREEN_LINES) + " x " + std::to_string(MIN_SCREEN_COLS);
+    draw_notice(stdscr, 0, Notice{"Window too small", needs});
     if (is_shown(notice))
         draw_notice(stdscr, 2, notice);
     wnoutrefresh(stdscr);

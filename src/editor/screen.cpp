@@ -38,7 +38,6 @@ static void enter_curses_mode()
 {
     if (newterm(nullptr, stdout, stdin) == nullptr)
         refuse_terminal("a terminal type this system does not know");
-    def_prog_mode();
     // Without cursor addressing nothing can be drawn where it belongs.
     if (tigetstr("cup") == nullptr)
         refuse_terminal("a terminal that cannot move its cursor");

@@ -67,14 +67,15 @@ static bool read_number(Reader *reader, std::int32_t *value, long *start, ReadRe
             report->lone_sign_offsets.push_back(*start);
         return false;
     }
-    // One past the largest magnitude: -2147483648 still fits, and nothing
-    // larger needs more digits taken into account.
+    // Digits past this bound no longer change the outcome, so the
+    // magnitude stops growing there and cannot overflow however many come.
     const std::int64_t limit = std::int64_t{INT32_MAX} + 1;
     std::int64_t magnitude = 0;
     for (; is_digit(ch); ch = take(reader))
         if (magnitude <= limit)
             magnitude = magnitude * 10 + (ch - '0');
     put_back(reader, ch);
+    // A negative number has room for one more: -2147483648 is a 32-bit value.
     if (magnitude > INT32_MAX + std::int64_t{negative})
         report->clamped_offsets.push_back(*start);
     if (negative)

@@ -41,10 +41,10 @@ void set_cell(std::int32_t code)
 void place_piece(std::int32_t code)
 {
     Position &recorded = piece_positions[code - CELL_PIECE_5];
-    bool moves_away = recorded.row != cursor.row || recorded.col != cursor.col;
     // The recorded cell may have been overwritten since; only a cell that
-    // still shows this piece is emptied.
-    if (moves_away && level_grid[recorded.row][recorded.col] == code)
+    // still shows this piece is emptied. Where that is the cursor's cell,
+    // the piece is put right back.
+    if (level_grid[recorded.row][recorded.col] == code)
         level_grid[recorded.row][recorded.col] = CELL_EMPTY;
     level_grid[cursor.row][cursor.col] = code;
     recorded = cursor;

@@ -1,7 +1,7 @@
 #include "level/safe_write.hpp"
 
 #include <cerrno>
-#include <climits>
+#include <climits> // NAME_MAX
 #include <csignal>
 #include <cstdio>
 
@@ -265,11 +265,15 @@ static int reserve_room(int fd, off_t length)
 // reads fails at once (ENXIO) instead of hanging the editor. A regular file
 // is only touched once the room for the new content is sure, and what an
 // older, longer content left past the new end is cut off last.
-static int write_in_place(const std::string &target, const std::string &content, bool regular)
+static int write_in_place(const std::string &target, const std::string &content)
 {
     int fd = open_blocking(target.c_str(), O_WRONLY);
     if (fd < 0)
         return last_error();
+    struct stat info;
+    if (fstat(fd, &info) != 0)
+        return flush_and_close(fd, last_error());
+    bool regular = S_ISREG(info.st_mode);
     off_t length = static_cast<off_t>(content.size());
     int error = regular ? reserve_room(fd, length) : 0;
     if (error == 0)
@@ -292,14 +296,13 @@ static int replace_file_now(const std::string &path, const std::string &content)
         replace_atomically(target, content, nullptr, &error);
         return error;
     }
-    bool regular = S_ISREG(info.st_mode);
-    if (!regular || info.st_nlink > 1)
-        return write_in_place(target, content, regular);
+    if (!S_ISREG(info.st_mode) || info.st_nlink > 1)
+        return write_in_place(target, content);
     // A rename would get past the file's own protection.
     if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         return last_error();
     if (replace_atomically(target, content, &info, &error) == WRITE_IN_PLACE)
-        return write_in_place(target, content, true);
+        return write_in_place(target, content);
     return error;
 }
 
