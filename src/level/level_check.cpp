@@ -110,16 +110,7 @@ static void judge_pieces(const ReadReport &report, const Grid &grid, std::vector
 // A file the reader took whole can still differ from what a save writes.
 static void judge_form(const std::string &text, const Grid &grid, std::vector<Finding> *findings)
 {
-    std::string form;
-    char number[16];
-    for (const auto &row : grid) {
-        for (std::int32_t cell : row) {
-            std::snprintf(number, sizeof number, "%d ", static_cast<int>(cell));
-            form += number;
-        }
-        form += '\n';
-    }
-    form += '1';
+    std::string form = format_grid(grid);
     auto differ = std::mismatch(text.begin(), text.end(), form.begin(), form.end());
     if (differ.first == text.end() && differ.second == form.end())
         return;

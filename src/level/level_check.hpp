@@ -19,8 +19,6 @@ struct Finding {
     std::string message;
 };
 
-using Grid = std::int32_t[LEVEL_ROWS][LEVEL_COLS];
-
 // Judges a file from its text, what the reader reported of it and the grid
 // it read. The findings come in the order of their places in the file,
 // those about the whole file last.

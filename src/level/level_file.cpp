@@ -186,9 +186,14 @@ void load_level(LevelLoad *load)
 
 std::string format_level()
 {
+    return format_grid(level_grid);
+}
+
+std::string format_grid(const Grid &grid)
+{
     std::string text;
     char number[16];
-    for (const auto &row : level_grid) {
+    for (const auto &row : grid) {
         for (std::int32_t cell : row) {
             std::snprintf(number, sizeof number, "%d ", static_cast<int>(cell));
             text += number;

@@ -56,6 +56,8 @@ void load_level(LevelLoad *load = nullptr);
 
 // The file's text for the grid as it is now.
 std::string format_level();
+// The same for any grid.
+std::string format_grid(const Grid &grid);
 
 // Writes the grid to level_path without ever leaving a half-written level
 // behind. Returns 0, or the errno value that says why the level was not

@@ -29,6 +29,8 @@ struct Position {
 
 enum Direction { DIRECTION_UP, DIRECTION_DOWN, DIRECTION_LEFT, DIRECTION_RIGHT };
 
+using Grid = std::int32_t[LEVEL_ROWS][LEVEL_COLS];
+
 // level_grid[row][col]; any 32-bit value may stand in a cell, since the
 // file reader keeps whatever number it finds.
 extern std::int32_t level_grid[LEVEL_ROWS][LEVEL_COLS];
