@@ -51,7 +51,7 @@ echo "package: $deb"
 echo "  Depends: $depends"
 
 # lintian refuses to run as root unless told that this is meant.
-verdict=$(lintian --allow-root --tag-display-limit 0 --display-level '>=warning' "$deb" 2>&1) ||
+verdict=$(lintian --allow-root --tag-display-limit 0 --display-info --pedantic "$deb" 2>&1) ||
     fail "lintian failed: $verdict"
 [ -z "$verdict" ] || fail "lintian: $verdict"
-echo "lintian: no error, no warning"
+echo "lintian: no tag at all, info and pedantic ones included"

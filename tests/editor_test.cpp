@@ -192,8 +192,8 @@ TEST_F(Editor, EveryCodeDistinctWithoutColour)
     } runs[] = {{{"vt100"}, plain_keys},
                 {{"vt220"}, plain_keys},
                 {{"xterm-mono"}, plain_keys},
-                {{"xterm-256color", false, false, {"NO_COLOR=1"}}, plain_keys},
-                {{"xterm-256color", false, false, {"NO_COLOR="}}, COLOUR_KEYS}};
+                {with_environment({"NO_COLOR=1"}), plain_keys},
+                {with_environment({"NO_COLOR="}), COLOUR_KEYS}};
     for (const auto &run : runs) {
         EditorTerminal term({"level"}, 40, 80, run.launch);
         EXPECT_TRUE(term.wait_for_picture(screen_of(level, 13, 13), run.keys)) << run.launch.term;
@@ -364,7 +364,7 @@ TEST_F(Editor, EscapeAloneOrBeforeAKeyAndCtrlS)
 {
     const std::string level = level_text({});
     write_level("level", level);
-    EditorTerminal term({"level"}, 40, 80, Launch{"xterm-256color", false, false, {"ESCDELAY=50"}});
+    EditorTerminal term({"level"}, 40, 80, with_environment({"ESCDELAY=50"}));
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
     term.send("\x13\x1b");
     term.pump(300);
@@ -673,7 +673,9 @@ TEST_F(Editor, TooSmallTerminalIsRefused)
     }
     // Curses mode is left once, so the message stays whole above the
     // cursor, where a shell's prompt comes next.
-    EditorTerminal shell_like({"level"}, 24, 80, Launch{"xterm-256color", false, true});
+    Launch shell;
+    shell.errors_on_terminal = true;
+    EditorTerminal shell_like({"level"}, 24, 80, shell);
     ASSERT_EQ(shell_like.wait_exit(), 0);
     EXPECT_TRUE(shell_like.wait_for_picture(
         {"", "Sorry.", "To edit levels for Quorvella, your console window",
@@ -737,13 +739,15 @@ TEST_F(Editor, UnusableTerminalOrKeyboardAtItsEndEndsTheEditor)
                      {"no-such-terminal", "TERM is \"no-such-terminal\""},
                      {"dumb", "TERM is \"dumb\", a terminal that cannot move its cursor"}};
     for (const auto &terminal : terminals) {
-        EditorTerminal term({"level"}, 40, 80, Launch{terminal.term, false});
+        EditorTerminal term({"level"}, 40, 80, Launch{terminal.term});
         ASSERT_EQ(term.wait_exit(), 0) << terminal.says;
         EXPECT_NE(term.output().find(terminal.says), std::string::npos) << term.output();
         EXPECT_TRUE(term.in_normal_mode());
     }
 
-    EditorTerminal term({"level"}, 40, 80, Launch{"xterm-256color", true});
+    Launch keyboard_at_eof;
+    keyboard_at_eof.keyboard_at_eof = true;
+    EditorTerminal term({"level"}, 40, 80, keyboard_at_eof);
     ASSERT_EQ(term.wait_exit(), 0);
     EXPECT_TRUE(term.in_normal_mode());
     EXPECT_FALSE(fs::exists("level"));

@@ -19,6 +19,8 @@
 namespace {
 
 const SaveConsent NO_CONSENT{false, false};
+const SaveConsent OVERWRITE_CHANGED = {true, false};
+const SaveConsent LOSE_ORIGINAL = {false, true};
 
 // The level is named relative to the test's folder, so that the longest
 // names fit the level path.
@@ -67,7 +69,7 @@ TEST_F(LevelSave, ChangedOnDiskWarnsUntilTheUserAgrees)
     write_file(path("level"), level_text({2}));
     EXPECT_EQ(save(), SAVE_CHANGED_ON_DISK);
     EXPECT_EQ(read_file(path("level")), level_text({2}));
-    EXPECT_EQ(save({true, false}), SAVE_DONE);
+    EXPECT_EQ(save(OVERWRITE_CHANGED), SAVE_DONE);
     EXPECT_EQ(read_file(path("level")), level_text({1}));
     unlink(path("level").c_str());
     EXPECT_EQ(save(), SAVE_DONE) << "a file deleted meanwhile is no change";
@@ -126,7 +128,7 @@ TEST_F(LevelSave, AnOriginalThatCannotBeKeptNeedsTheUsersWord)
     EXPECT_EQ(as_nobody([&] {
                   load("level");
                   int outcomes = save();
-                  outcomes = outcomes * 10 + save({false, true});
+                  outcomes = outcomes * 10 + save(LOSE_ORIGINAL);
                   return outcomes * 10 + static_cast<int>(save_report().empty());
               }),
               SAVE_ORIGINAL_NOT_KEPT * 100 + SAVE_DONE * 10 + 1);
@@ -149,7 +151,7 @@ TEST_F(LevelSave, AnInPlaceSaveOnAFullDiskLeavesTheFileAsItWas)
     for (auto &row : level_grid)
         std::fill(std::begin(row), std::end(row), INT32_MIN);
     write_file(path("filler"), std::string(1 << 20, 'f'));
-    EXPECT_EQ(save({true, false}), SAVE_FAILED);
+    EXPECT_EQ(save(OVERWRITE_CHANGED), SAVE_FAILED);
     EXPECT_EQ(last_error, ENOSPC);
     EXPECT_EQ(read_file(path("other")), "1 2 3");
     unlink(path("filler").c_str());

@@ -140,7 +140,7 @@ int main(int argc, char **argv)
         const char *name;
         Launch launch;
     } pictures[] = {{"screen-colour.svg", {"xterm-256color"}},
-                    {"screen-plain.svg", {"xterm-256color", false, false, {"NO_COLOR=1"}}}};
+                    {"screen-plain.svg", with_environment({"NO_COLOR=1"})}};
     int status = 0;
     for (const auto &picture : pictures) {
         std::string svg = picture_of_editor(picture.launch);

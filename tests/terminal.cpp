@@ -71,6 +71,13 @@ int colour_index(const VTermColor &colour, bool foreground)
 
 } // namespace
 
+Launch with_environment(const std::vector<std::string> &environment)
+{
+    Launch launch;
+    launch.environment = environment;
+    return launch;
+}
+
 bool operator==(const Look &a, const Look &b)
 {
     return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg && a.bold == b.bold && a.reverse == b.reverse;

@@ -39,6 +39,9 @@ struct Launch {
     std::vector<std::string> environment = {}; // NAME=value, set for the editor alone
 };
 
+// The usual terminal with settings for the editor alone.
+Launch with_environment(const std::vector<std::string> &environment);
+
 // The screen as text rows, one character per cell: the key of the cell's
 // look where the table has it, the cell's own character where it is plain
 // text (white on black), '?' otherwise. Blanks at the end of a row are cut.

@@ -160,7 +160,8 @@ static int sync_folder(const std::string &folder)
 }
 
 // Follows symbolic links to the file they finally name, which need not
-// exist yet, so that a save replaces that file and leaves the links be.
+// exist yet, so that a save replaces that file and the links stay as they
+// are.
 static int resolve_links(const std::string &path, std::string *resolved)
 {
     std::string current = path;
