@@ -351,7 +351,8 @@ TEST_F(Editor, ForeignEscapeSequencesChangeNothing)
     for (const char *type : {"screen", "xterm-256color"}) {
         EditorTerminal term({"level"}, 40, 80, Launch{type});
         ASSERT_TRUE(term.wait_for_cursor(13, 13)) << type;
-        term.send("\x1b[1;5C\x1b[1;2F\x1b[1~\x1b[4~\x1b[<0;12;5M\x1b[M !!\x1b[200~\x1b[201~\x1bO5P\x1bO3F");
+        term.send(
+            "\x1b[1;5C\x1b[1;2F\x1b[1~\x1b[4~\x1b[<0;12;5M\x1b[M !!\x1b[200~\x1b[201~\x1bO5P\x1bO3F\x1b[[C");
         term.type("d");
         EXPECT_TRUE(term.wait_for_picture(screen_of(level, 13, 14), COLOUR_KEYS)) << type;
     }

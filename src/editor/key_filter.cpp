@@ -12,7 +12,7 @@ enum FilterState {
     AFTER_ESCAPE,
     IN_CONTROL_SEQUENCE, // ESC [ parameters, intermediates, one final byte
     IN_SS3,              // ESC O, parameters, one final byte
-    IN_RAW_BYTES,        // the three bytes of an old-style mouse report
+    IN_RAW_BYTES,        // bytes that follow a sequence's start whatever they are
 };
 
 static FilterState state = PLAIN;
@@ -41,9 +41,9 @@ static int expect(FilterState next, long now_ms)
     return ERR;
 }
 
-static int expect_raw_bytes(long now_ms)
+static int expect_raw_bytes(int count, long now_ms)
 {
-    raw_bytes_left = 3;
+    raw_bytes_left = count;
     return expect(IN_RAW_BYTES, now_ms);
 }
 
@@ -64,7 +64,7 @@ static int take_plain_key(int key, long now_ms)
     if (key == ESCAPE)
         return expect(AFTER_ESCAPE, now_ms);
     if (key == KEY_MOUSE)
-        return mouse_report_is_raw ? expect_raw_bytes(now_ms) : expect_control_sequence(now_ms);
+        return mouse_report_is_raw ? expect_raw_bytes(3, now_ms) : expect_control_sequence(now_ms);
     return key;
 }
 
@@ -100,7 +100,10 @@ static bool take_sequence_key(int key, long now_ms, int *result)
         } else if (key == 'M' && !sequence_has_parameters) {
             // ESC [ M is no key any terminal sends: an old-style mouse
             // report that curses did not decode.
-            *result = expect_raw_bytes(now_ms);
+            *result = expect_raw_bytes(3, now_ms);
+        } else if (key == '[' && !sequence_has_parameters) {
+            // The Linux console's F1 to F5: ESC [ [ and a letter.
+            *result = expect_raw_bytes(1, now_ms);
         } else if (is_final_byte(key)) {
             *result = finish();
         } else {
