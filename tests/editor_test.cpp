@@ -83,19 +83,10 @@ bool sends_colour(const std::string &output)
 // working folder.
 class Editor : public TempFolderTest {
   protected:
-    std::string old_folder;
-
     void SetUp() override
     {
         TempFolderTest::SetUp();
-        old_folder = fs::current_path();
-        fs::current_path(folder);
-    }
-
-    void TearDown() override
-    {
-        fs::current_path(old_folder);
-        TempFolderTest::TearDown();
+        enter_folder();
     }
 
     void write_level(const std::string &name, const std::string &content) { write_file(path(name), content); }

@@ -26,20 +26,16 @@ const SaveConsent LOSE_ORIGINAL = {false, true};
 // names fit the level path.
 class LevelSave : public TempFolderTest {
   protected:
-    int old_folder = -1;
     bool mounted = false;
 
     void SetUp() override
     {
         TempFolderTest::SetUp();
-        old_folder = open(".", O_RDONLY | O_DIRECTORY);
-        ASSERT_EQ(chdir(folder.c_str()), 0);
+        enter_folder();
     }
 
     void TearDown() override
     {
-        ASSERT_EQ(fchdir(old_folder), 0);
-        close(old_folder);
         if (mounted)
             umount2(folder.c_str(), MNT_DETACH);
         TempFolderTest::TearDown();

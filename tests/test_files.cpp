@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -89,8 +90,18 @@ void TempFolderTest::SetUp()
     folder = name;
 }
 
+void TempFolderTest::enter_folder()
+{
+    folder_before = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+}
+
 void TempFolderTest::TearDown()
 {
+    if (folder_before >= 0) {
+        EXPECT_EQ(fchdir(folder_before), 0);
+        close(folder_before);
+    }
     fs::remove_all(folder);
 }
 

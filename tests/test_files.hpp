@@ -26,13 +26,16 @@ std::string with_cell(std::string text, int row, int col, char digit);
 // user could not be changed.
 int as_nobody(const std::function<int()> &function);
 
-// Each test gets a new folder of its own, removed after it.
+// Each test gets a new folder of its own, removed after it; a test that
+// enters it works there, and leaves it again at its end.
 class TempFolderTest : public ::testing::Test {
   protected:
     std::string folder;
+    int folder_before = -1;
 
     void SetUp() override;
     void TearDown() override;
+    void enter_folder();
     std::string path(const std::string &name) const { return folder + "/" + name; }
     std::size_t files_in_folder() const;
 };
