@@ -1,40 +1,117 @@
 #include "editor/key_filter.hpp"
 
 #include <cstring>
+#include <initializer_list>
 
 #include <curses.h>
 #include <term.h>
 
 constexpr int ESCAPE = 27;
+constexpr int BELL = 7;
+// What continue_sequence answers for a key that is no part of the
+// sequence under way; never a key code, nor ERR.
+constexpr int NOT_PART = -2;
 
 enum FilterState {
     PLAIN,
     AFTER_ESCAPE,
-    IN_CONTROL_SEQUENCE, // ESC [ parameters, intermediates, one final byte
-    IN_SS3,              // ESC O, parameters, one final byte
-    IN_RAW_BYTES,        // bytes that follow a sequence's start whatever they are
+    IN_CONTROL_SEQUENCE,    // ESC [ parameters, intermediates, one final byte
+    IN_SS3,                 // ESC O, parameters, one final byte
+    IN_VT52_KEYPAD,         // ESC ? and one byte
+    IN_STRING,              // ESC P, ], _, ^ or X, any bytes, ST (ESC \)
+    IN_STRING_AFTER_ESCAPE, // an Escape within a string: ST, or a new sequence
+    IN_RAW_BYTES,           // bytes that follow a sequence's start whatever they are
 };
 
 static FilterState state = PLAIN;
 static long deadline_ms;
-static bool sequence_has_parameters;
+// How many bytes of the control sequence under way came after ESC [, and
+// whether all of them were digits, as in the parameters of a key.
+static int sequence_length;
+static bool sequence_is_digits;
+// An OSC string may also end with BEL.
+static bool string_ends_at_bell;
 static int raw_bytes_left;
 // Where the terminal description's mouse key is ESC [ M, the report's
 // three bytes follow it raw; where it is ESC [ <, parameters and a final
 // byte follow, as in any control sequence.
 static bool mouse_report_is_raw;
 
-void prepare_key_filter()
+// The key codes curses gives the number pad's digits on this terminal.
+struct NumberPadKey {
+    int code;
+    int digit;
+};
+constexpr int MOST_NUMBER_PAD_KEYS = 32;
+static NumberPadKey number_pad_keys[MOST_NUMBER_PAD_KEYS];
+static int number_pad_key_count;
+
+// In application mode the number pad sends ESC O p to ESC O y for 0 to 9
+// (ESC ? p to ESC ? y on a VT52); ESC O or ESC ? with another letter is
+// one of its other keys.
+static bool is_number_pad_string(const char *string)
 {
-    // kmous is a string capability, so the answer is never (char *)-1.
-    const char *mouse_key = tigetstr("kmous");
-    if (mouse_key == nullptr)
-        return;
-    std::size_t length = std::strlen(mouse_key);
-    mouse_report_is_raw = length > 0 && mouse_key[length - 1] == 'M';
+    return string[0] == ESCAPE && (string[1] == 'O' || string[1] == '?') && string[2] != '\0' &&
+           string[3] == '\0';
 }
 
-static int expect(FilterState next, long now_ms)
+static int number_pad_digit_of(int final_byte)
+{
+    return final_byte >= 'p' && final_byte <= 'y' ? '0' + (final_byte - 'p') : ERR;
+}
+
+static void note_number_pad_key(const char *string, int digit)
+{
+    int code = key_defined(string);
+    if (code <= 0 || digit == ERR || number_pad_key_count == MOST_NUMBER_PAD_KEYS)
+        return;
+    for (int i = 0; i < number_pad_key_count; i++)
+        if (number_pad_keys[i].code == code) {
+            number_pad_keys[i].digit = digit;
+            return;
+        }
+    number_pad_keys[number_pad_key_count++] = NumberPadKey{code, digit};
+}
+
+// The names terminfo gives the number pad's keys, by the digit in their
+// place on the pad. Some descriptions name the keys by another layout
+// (vt100's ka1 is ESC O q, the 1); what the key sends, where it is one of
+// the pad's own strings, tells the digit better than the name.
+static void prepare_number_pad()
+{
+    static const struct {
+        const char *name;
+        int digit;
+    } PAD[] = {{"ka1", '7'}, {"ka2", '8'}, {"ka3", '9'}, {"kb1", '4'}, {"kb2", '5'},
+               {"kb3", '6'}, {"kc1", '1'}, {"kc2", '2'}, {"kc3", '3'}, {"kpZRO", '0'}};
+    number_pad_key_count = 0;
+    for (const auto &key : PAD) {
+        const char *string = tigetstr(key.name);
+        if (string == nullptr || string == reinterpret_cast<char *>(-1))
+            continue;
+        note_number_pad_key(string, is_number_pad_string(string) ? number_pad_digit_of(string[2]) : key.digit);
+    }
+    // Where the description gives the pad's strings other names (vt52's
+    // kf0 is ESC ? y, the 9), curses still decodes them.
+    for (char introducer : {'O', '?'})
+        for (int final_byte = 'p'; final_byte <= 'y'; final_byte++) {
+            const char string[] = {ESCAPE, introducer, static_cast<char>(final_byte), '\0'};
+            note_number_pad_key(string, number_pad_digit_of(final_byte));
+        }
+}
+
+void prepare_key_filter()
+{
+    state = PLAIN;
+    // kmous is a string capability, so the answer is never (char *)-1.
+    const char *mouse_key = tigetstr("kmous");
+    std::size_t length = mouse_key != nullptr ? std::strlen(mouse_key) : 0;
+    mouse_report_is_raw = length > 0 && mouse_key[length - 1] == 'M';
+    prepare_number_pad();
+}
+
+// The key is swallowed; the sequence goes on in the state given.
+static int swallow(FilterState next, long now_ms)
 {
     state = next;
     deadline_ms = now_ms + SEQUENCE_WAIT_MS;
@@ -44,33 +121,48 @@ static int expect(FilterState next, long now_ms)
 static int expect_raw_bytes(int count, long now_ms)
 {
     raw_bytes_left = count;
-    return expect(IN_RAW_BYTES, now_ms);
+    return swallow(IN_RAW_BYTES, now_ms);
 }
 
 static int expect_control_sequence(long now_ms)
 {
-    sequence_has_parameters = false;
-    return expect(IN_CONTROL_SEQUENCE, now_ms);
+    sequence_length = 0;
+    sequence_is_digits = true;
+    return swallow(IN_CONTROL_SEQUENCE, now_ms);
 }
 
-static int finish()
+static int expect_ss3(long now_ms)
+{
+    sequence_length = 0;
+    return swallow(IN_SS3, now_ms);
+}
+
+static int expect_string(bool ends_at_bell, long now_ms)
+{
+    string_ends_at_bell = ends_at_bell;
+    return swallow(IN_STRING, now_ms);
+}
+
+// The sequence is over: it stands for the key given, or for none (ERR).
+static int end_sequence(int key)
 {
     state = PLAIN;
-    return ERR;
-}
-
-static int take_plain_key(int key, long now_ms)
-{
-    if (key == ESCAPE)
-        return expect(AFTER_ESCAPE, now_ms);
-    if (key == KEY_MOUSE)
-        return mouse_report_is_raw ? expect_raw_bytes(3, now_ms) : expect_control_sequence(now_ms);
     return key;
 }
 
-static bool is_parameter_or_intermediate(int key)
+static bool is_byte(int key)
 {
-    return key >= 0x20 && key <= 0x3F;
+    return key >= 0 && key <= 0xFF;
+}
+
+static bool is_parameter(int key)
+{
+    return key >= 0x30 && key <= 0x3F;
+}
+
+static bool is_intermediate(int key)
+{
+    return key >= 0x20 && key <= 0x2F;
 }
 
 static bool is_final_byte(int key)
@@ -78,60 +170,127 @@ static bool is_final_byte(int key)
     return key >= 0x40 && key <= 0x7E;
 }
 
-// Whether the key ends or continues the sequence under way; false when it
-// cannot be part of it.
-static bool take_sequence_key(int key, long now_ms, int *result)
+static int number_pad_digit_for_code(int key)
+{
+    for (int i = 0; i < number_pad_key_count; i++)
+        if (number_pad_keys[i].code == key)
+            return number_pad_keys[i].digit;
+    return ERR;
+}
+
+static int take_plain_key(int key, long now_ms)
+{
+    if (key == ESCAPE)
+        return swallow(AFTER_ESCAPE, now_ms);
+    if (key == KEY_MOUSE)
+        return mouse_report_is_raw ? expect_raw_bytes(3, now_ms) : expect_control_sequence(now_ms);
+    int digit = number_pad_digit_for_code(key);
+    return digit != ERR ? digit : key;
+}
+
+static int after_escape(int key, long now_ms)
+{
+    switch (key) {
+    case '[':
+        return expect_control_sequence(now_ms);
+    case 'O':
+        return expect_ss3(now_ms);
+    case '?':
+        return swallow(IN_VT52_KEYPAD, now_ms);
+    case ']':
+        return expect_string(true, now_ms);
+    case 'P':
+    case '_':
+    case '^':
+    case 'X':
+        return expect_string(false, now_ms);
+    default:
+        return NOT_PART;
+    }
+}
+
+static int in_control_sequence(int key, long now_ms)
+{
+    bool first = sequence_length++ == 0;
+    // rxvt ends its Shift keys with '$' right after the parameters, as in
+    // ESC [ 2 $ (where '$' would otherwise start the intermediates).
+    if (key == '$' && !first && sequence_is_digits)
+        return end_sequence(ERR);
+    if (is_parameter(key) || is_intermediate(key)) {
+        sequence_is_digits = sequence_is_digits && key >= '0' && key <= '9';
+        return swallow(IN_CONTROL_SEQUENCE, now_ms);
+    }
+    // ESC [ M is no key any terminal sends: an old-style mouse report that
+    // curses did not decode.
+    if (key == 'M' && first)
+        return expect_raw_bytes(3, now_ms);
+    // The Linux console's F1 to F5: ESC [ [ and a letter.
+    if (key == '[' && first)
+        return expect_raw_bytes(1, now_ms);
+    return is_final_byte(key) ? end_sequence(ERR) : NOT_PART;
+}
+
+// A number pad digit comes without parameters; with them (a modifier) it
+// is a chord, which acts as nothing.
+static int in_ss3(int key, long now_ms)
+{
+    if (is_parameter(key)) {
+        sequence_length++;
+        return swallow(IN_SS3, now_ms);
+    }
+    if (!is_final_byte(key))
+        return NOT_PART;
+    return end_sequence(sequence_length > 0 ? ERR : number_pad_digit_of(key));
+}
+
+// Whether the key ends or continues the sequence under way: ERR when it is
+// swallowed, the key the sequence stands for when it ends as one, NOT_PART
+// when it cannot be part of it.
+static int continue_sequence(int key, long now_ms)
 {
     switch (state) {
     case PLAIN:
-        return false;
+        return NOT_PART;
     case AFTER_ESCAPE:
-        if (key == '[')
-            *result = expect_control_sequence(now_ms);
-        else if (key == 'O')
-            *result = expect(IN_SS3, now_ms);
-        else
-            return false;
-        return true;
+        return after_escape(key, now_ms);
     case IN_CONTROL_SEQUENCE:
-        if (is_parameter_or_intermediate(key)) {
-            sequence_has_parameters = true;
-            *result = expect(IN_CONTROL_SEQUENCE, now_ms);
-        } else if (key == 'M' && !sequence_has_parameters) {
-            // ESC [ M is no key any terminal sends: an old-style mouse
-            // report that curses did not decode.
-            *result = expect_raw_bytes(3, now_ms);
-        } else if (key == '[' && !sequence_has_parameters) {
-            // The Linux console's F1 to F5: ESC [ [ and a letter.
-            *result = expect_raw_bytes(1, now_ms);
-        } else if (is_final_byte(key)) {
-            *result = finish();
-        } else {
-            return false;
-        }
-        return true;
+        return in_control_sequence(key, now_ms);
     case IN_SS3:
-        if (key >= '0' && key <= '?')
-            *result = expect(IN_SS3, now_ms);
-        else if (is_final_byte(key))
-            *result = finish();
-        else
-            return false;
-        return true;
+        return in_ss3(key, now_ms);
+    case IN_VT52_KEYPAD:
+        return key >= 0x20 && key <= 0x7E ? end_sequence(number_pad_digit_of(key)) : NOT_PART;
+    case IN_STRING:
+        if (key == ESCAPE)
+            return swallow(IN_STRING_AFTER_ESCAPE, now_ms);
+        if (key == BELL && string_ends_at_bell)
+            return end_sequence(ERR);
+        return is_byte(key) ? swallow(IN_STRING, now_ms) : NOT_PART;
+    case IN_STRING_AFTER_ESCAPE:
+        if (key == '\\')
+            return end_sequence(ERR);
+        // Anything but ST after an Escape breaks the string off, and the
+        // Escape begins whatever comes next, as a terminal takes it.
+        state = AFTER_ESCAPE;
+        return after_escape(key, now_ms);
     case IN_RAW_BYTES:
-        if (key < 0 || key > 0xFF)
-            return false;
-        *result = --raw_bytes_left > 0 ? expect(IN_RAW_BYTES, now_ms) : finish();
-        return true;
+        if (!is_byte(key))
+            return NOT_PART;
+        return --raw_bytes_left > 0 ? swallow(IN_RAW_BYTES, now_ms) : end_sequence(ERR);
     }
-    return false;
+    return NOT_PART;
+}
+
+static void forget_expired_sequence(long now_ms)
+{
+    if (state != PLAIN && now_ms >= deadline_ms)
+        state = PLAIN;
 }
 
 int filter_key(int key, long now_ms)
 {
-    key_wait_ms(now_ms);
-    int result = ERR;
-    if (take_sequence_key(key, now_ms, &result))
+    forget_expired_sequence(now_ms);
+    int result = continue_sequence(key, now_ms);
+    if (result != NOT_PART)
         return result;
     // Not part of a sequence after all: the key stands for itself.
     state = PLAIN;
@@ -140,11 +299,7 @@ int filter_key(int key, long now_ms)
 
 long key_wait_ms(long now_ms)
 {
-    if (state == PLAIN)
+    if (state == PLAIN || now_ms >= deadline_ms)
         return -1;
-    if (now_ms >= deadline_ms) {
-        state = PLAIN;
-        return -1;
-    }
     return deadline_ms - now_ms;
 }

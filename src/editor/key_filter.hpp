@@ -1,12 +1,18 @@
-// Keys that come as escape sequences curses did not decode.
+// Keys that come as escape sequences curses did not decode, strings the
+// terminal sends by itself, and the number pad.
 //
 // curses turns a sequence into a key only when the terminal description
 // names it. Any other one (a Ctrl or Shift chord, Home on a terminal that
 // sends another code for it, a mouse report, a paste marker) comes in as
-// Escape followed by its bytes, and those bytes would act as keys: a digit
-// would set a cell, a 'C' clear every dot. The filter drops such a
-// sequence whole. A lone Escape does nothing; any key but '[' or 'O' after
-// it acts as itself, so Alt plus a key is the key.
+// Escape followed by its bytes, and so does a terminal's answer to a query
+// that the shell or the program before sent (a DCS, OSC, APC, PM or SOS
+// string). Those bytes would act as keys: a digit would set a cell, a 'C'
+// clear every dot, a 'Q' save and quit. The filter drops such a sequence or
+// string whole. A lone Escape does nothing; any key after it that starts no
+// sequence acts as itself, so Alt plus a key is the key.
+//
+// The number pad's digits act as the digit keys, whether curses decoded
+// them into key codes of their own or they came undecoded.
 #ifndef QUORVELLA_EDITOR_KEY_FILTER_HPP
 #define QUORVELLA_EDITOR_KEY_FILTER_HPP
 
@@ -16,16 +22,17 @@
 constexpr long SEQUENCE_WAIT_MS = 1000;
 
 // Reads from the terminal description how the rest of a mouse report
-// follows the key curses decodes from its start. Called once curses runs.
+// follows the key curses decodes from its start, and which key codes curses
+// gives the number pad's digits. Called once curses runs, with keypad on.
 void prepare_key_filter();
 
 // Takes one key as curses read it, at now_ms on a monotonic clock. Returns
 // the key to act on, or ERR when it belongs to a sequence.
 int filter_key(int key, long now_ms);
 
-// How long the loop may sleep before a sequence under way has waited
-// long enough; -1 when none is. A sequence whose time is up is forgotten,
-// and whatever comes next acts as itself.
+// How long the loop may sleep before a sequence under way has waited long
+// enough; -1 when none is waiting. Changes nothing: filter_key forgets a
+// sequence whose time is up when the next key comes.
 long key_wait_ms(long now_ms);
 
 #endif
