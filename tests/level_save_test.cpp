@@ -18,9 +18,10 @@
 
 namespace {
 
-const SaveConsent NO_CONSENT{false, false};
-const SaveConsent OVERWRITE_CHANGED = {true, false};
-const SaveConsent LOSE_ORIGINAL = {false, true};
+const SaveConsent NO_CONSENT{false, false, false};
+const SaveConsent OVERWRITE_CHANGED = {true, false, false};
+const SaveConsent LOSE_ORIGINAL = {false, true, false};
+const SaveConsent OVERWRITE_UNREAD = {false, false, true};
 
 // The level is named relative to the test's folder, so that the longest
 // names fit the level path.
@@ -121,13 +122,16 @@ TEST_F(LevelSave, AnOriginalThatCannotBeKeptNeedsTheUsersWord)
     ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
     write_file(path("level"), "1 2 x");
     ASSERT_EQ(chown(path("level").c_str(), 65534, 65534), 0);
-    EXPECT_EQ(as_nobody([&] {
-                  load("level");
-                  int outcomes = save();
-                  outcomes = outcomes * 10 + save(LOSE_ORIGINAL);
-                  return outcomes * 10 + static_cast<int>(save_report().empty());
-              }),
-              SAVE_ORIGINAL_NOT_KEPT * 100 + SAVE_DONE * 10 + 1);
+    // Three answers of the child's, three bits each.
+    int answers = as_nobody([&] {
+        load("level");
+        int first = save();
+        int second = save(LOSE_ORIGINAL);
+        return first | second << 3 | static_cast<int>(save_report().empty()) << 6;
+    });
+    EXPECT_EQ(answers & 7, SAVE_ORIGINAL_NOT_KEPT);
+    EXPECT_EQ(answers >> 3 & 7, SAVE_DONE);
+    EXPECT_EQ(answers >> 6, 1) << "nothing kept to report";
     EXPECT_EQ(read_file(path("level")), level_text({1, 2}));
     EXPECT_EQ(files_in_folder(), 1u);
 }

@@ -4,13 +4,6 @@
 #include "editor/screen.hpp"
 #include "level/level_grid.hpp"
 
-constexpr int KNOWN_CODES = sizeof COLOUR_LOOKS.cells / sizeof COLOUR_LOOKS.cells[0];
-
-static const Looks &looks()
-{
-    return colour_in_use ? COLOUR_LOOKS : PLAIN_LOOKS;
-}
-
 static chtype glyph_of(const CellLook &look)
 {
     return look.line_drawing != 0 ? NCURSES_ACS(look.line_drawing) : look.glyph;
@@ -34,7 +27,8 @@ static const Swatch SWATCHES[] = {
 static void use_pair(WINDOW *window, short pair)
 {
     // wattr_on with a colour pair replaces the window's colour.
-    wattr_on(window, static_cast<attr_t>(COLOR_PAIR(pair)), nullptr);
+    if (pair != KEEP_COLOUR)
+        wattr_on(window, static_cast<attr_t>(COLOR_PAIR(pair)), nullptr);
 }
 
 static void put_glyph(WINDOW *window, int line, int col, chtype glyph)
@@ -44,28 +38,23 @@ static void put_glyph(WINDOW *window, int line, int col, chtype glyph)
 }
 
 // A code without a look of its own keeps the glyph, attribute and colour
-// of the cell drawn before it.
+// of the cell drawn before it; the first cell keeps the colour the window
+// was left with.
 static void draw_grid()
 {
-    chtype glyph = ' ';
-    attr_t extra = A_NORMAL;
+    CellLook look = START_LOOK;
     for (int row = 0; row < LEVEL_ROWS; row++) {
         for (int col = 0; col < LEVEL_COLS; col++) {
-            std::int32_t code = level_grid[row][col];
-            if (code >= 0 && code < KNOWN_CODES) {
-                const CellLook &look = looks().cells[code];
-                glyph = glyph_of(look);
-                extra = look.extra;
-                use_pair(level_window, look.pair);
-            }
-            put_glyph(level_window, row, col, glyph | extra);
+            look = cell_look(looks_in_use, level_grid[row][col], look);
+            use_pair(level_window, look.pair);
+            put_glyph(level_window, row, col, glyph_of(look) | look.extra);
         }
     }
 }
 
 static void draw_cursor()
 {
-    const CellLook &look = looks().cursor;
+    const CellLook &look = looks_in_use.cursor;
     use_pair(level_window, look.pair);
     put_glyph(level_window, cursor.row, cursor.col, glyph_of(look) | look.extra);
 }
@@ -80,21 +69,33 @@ static void clear_status_lines()
 
 static void draw_legend()
 {
-    use_pair(status_window, looks().text_pair);
+    use_pair(status_window, looks_in_use.text_pair);
     mvwaddstr(status_window, 1, 0, LEGEND_LINE_1);
     mvwaddstr(status_window, 2, 0, LEGEND_LINE_2);
     for (const Swatch &swatch : SWATCHES) {
-        const CellLook &look = looks().cells[swatch.code];
+        const CellLook &look = looks_in_use.cells[swatch.code];
         use_pair(status_window, look.pair);
         put_glyph(status_window, swatch.line, swatch.col, glyph_of(look) | look.extra);
     }
 }
 
+// A name cut to the width from its start, after a mark that says so.
+static std::string end_of_name(const std::string &name, int width)
+{
+    const std::string mark = "...";
+    std::size_t room = static_cast<std::size_t>(width);
+    if (name.size() <= room || room <= mark.size())
+        return name;
+    return mark + name.substr(name.size() - (room - mark.size()));
+}
+
 // Two lines from the given line on, each cut to the window's width.
 static void draw_notice(WINDOW *window, int line, const Notice &notice)
 {
-    mvwaddnstr(window, line, 0, notice.line_1.c_str(), getmaxx(window));
-    mvwaddnstr(window, line + 1, 0, notice.line_2.c_str(), getmaxx(window));
+    int width = getmaxx(window);
+    const std::string line_2 = notice.line_2_is_name ? end_of_name(notice.line_2, width) : notice.line_2;
+    mvwaddnstr(window, line, 0, notice.line_1.c_str(), width);
+    mvwaddnstr(window, line + 1, 0, line_2.c_str(), width);
 }
 
 static bool is_shown(const Notice &notice)
@@ -132,7 +133,7 @@ void draw_screen(const Notice &notice)
     draw_cursor();
     clear_status_lines();
     if (is_shown(notice)) {
-        use_pair(status_window, looks().text_pair);
+        use_pair(status_window, looks_in_use.text_pair);
         draw_notice(status_window, 1, notice);
     } else {
         draw_legend();

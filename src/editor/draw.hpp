@@ -8,6 +8,9 @@
 struct Notice {
     std::string line_1;
     std::string line_2;
+    // Line 2 is a file name: where it is too long, its end is shown, which
+    // tells one copy from another.
+    bool line_2_is_name = false;
 };
 
 // Whether the terminal has room for a notice, with the editor or under the

@@ -17,19 +17,37 @@
 #include <unistd.h>
 
 // What the legend area shows instead of the legend, until the next key.
-enum NoticeKind { NO_NOTICE, NEWER_EDITS, CHANGED_ON_DISK_WARNING, ORIGINAL_NOT_KEPT_WARNING, SAVE_FAILURE };
+enum NoticeKind {
+    NO_NOTICE,
+    LEVEL_NOT_READ,
+    NEWER_EDITS,
+    UNREAD_FILE_WARNING,
+    CHANGED_ON_DISK_WARNING,
+    ORIGINAL_NOT_KEPT_WARNING,
+    SAVE_FAILURE
+};
 static NoticeKind notice_kind;
 static Notice notice;
+// A second notice from start-up, shown once the first is dismissed.
+static NoticeKind next_notice_kind;
+static Notice next_notice;
 
 // What the user has agreed to by answering a warning with 'q'; it holds
 // while only 'q' follows, so that a second warning after the first does
 // not bring the first back.
 static SaveConsent consent;
 
-static void show_notice(NoticeKind kind, const std::string &line_1, const std::string &line_2)
+static void show_notice(NoticeKind kind, const Notice &shown)
 {
     notice_kind = kind;
-    notice = Notice{line_1, line_2};
+    notice = shown;
+}
+
+static void dismiss_notice()
+{
+    show_notice(next_notice_kind, next_notice);
+    next_notice_kind = NO_NOTICE;
+    next_notice = Notice{};
 }
 
 // A save that does not happen keeps the editor open with the level intact:
@@ -41,14 +59,17 @@ static void save_and_quit()
     switch (save_level_file(consent, &error)) {
     case SAVE_DONE:
         exit_after_save(save_report());
+    case SAVE_UNREAD_FILE:
+        show_notice(UNREAD_FILE_WARNING, {"Level file not read,", "q again to overwrite it"});
+        break;
     case SAVE_CHANGED_ON_DISK:
-        show_notice(CHANGED_ON_DISK_WARNING, "Changed on disk since load,", "q again to overwrite it");
+        show_notice(CHANGED_ON_DISK_WARNING, {"Changed on disk since load,", "q again to overwrite it"});
         break;
     case SAVE_ORIGINAL_NOT_KEPT:
-        show_notice(ORIGINAL_NOT_KEPT_WARNING, "Damaged original not kept,", "q again to overwrite it");
+        show_notice(ORIGINAL_NOT_KEPT_WARNING, {"Damaged original not kept,", "q again to overwrite it"});
         break;
     case SAVE_FAILED:
-        show_notice(SAVE_FAILURE, "Not saved, q to retry:", std::strerror(error));
+        show_notice(SAVE_FAILURE, {"Not saved, q to retry:", std::strerror(error)});
         break;
     }
 }
@@ -216,23 +237,38 @@ void handle_key()
         consent.overwrite_changed_file = true;
     else if (notice_kind == ORIGINAL_NOT_KEPT_WARNING && notice_is_visible())
         consent.lose_damaged_original = true;
-    show_notice(NO_NOTICE, "", "");
+    else if (notice_kind == UNREAD_FILE_WARNING && notice_is_visible())
+        consent.overwrite_unread_file = true;
+    dismiss_notice();
     act_on_key(key);
 }
 
-// Edits that an earlier run could not save are named, not loaded: the user
-// decides what to do with them.
-static void mention_newer_recovery_copy()
+// A level file that exists but could not be read is named with the reason,
+// since the default level stands in for it. Edits that an earlier run could
+// not save are named, not loaded: the user decides what to do with them.
+static void mention_start_up_notices()
 {
+    NoticeKind kinds[2] = {NO_NOTICE, NO_NOTICE};
+    Notice notices[2];
+    int count = 0;
+    if (int error = level_file_read_error()) {
+        kinds[count] = LEVEL_NOT_READ;
+        notices[count++] = Notice{"Level file not read:", std::strerror(error)};
+    }
     std::string copy;
-    if (find_newer_recovery_copy(&copy))
-        show_notice(NEWER_EDITS, "Newer edits kept in:", copy);
+    if (find_newer_recovery_copy(&copy)) {
+        kinds[count] = NEWER_EDITS;
+        notices[count++] = Notice{"Newer edits kept in:", copy, true};
+    }
+    show_notice(kinds[0], notices[0]);
+    next_notice_kind = kinds[1];
+    next_notice = notices[1];
 }
 
 void editor_loop()
 {
     hold_signals();
-    mention_newer_recovery_copy();
+    mention_start_up_notices();
     for (;;) {
         handle_key();
         draw_screen(notice);

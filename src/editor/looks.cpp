@@ -1,6 +1,10 @@
 #include "editor/looks.hpp"
 
+#include "level/level_grid.hpp"
+
 #include <cstdlib>
+
+#include <term.h>
 
 const PairColours PALETTE[12] = {
     {PAIR_TEXT, COLOR_WHITE, COLOR_BLACK},     {PAIR_WALL, COLOR_WHITE, COLOR_WHITE},
@@ -57,4 +61,37 @@ bool colour_allowed()
 {
     const char *no_colour = std::getenv("NO_COLOR");
     return no_colour == nullptr || no_colour[0] == '\0';
+}
+
+const CellLook START_LOOK = {' ', KEEP_COLOUR, A_NORMAL, 0};
+
+attr_t reverse_video()
+{
+    // Both are string capabilities, so the answer is never (char *)-1.
+    if (tigetstr("rev") != nullptr)
+        return A_REVERSE;
+    return tigetstr("smso") != nullptr ? A_STANDOUT : A_NORMAL;
+}
+
+static CellLook in_reverse(CellLook look, attr_t reverse, chtype glyph_without)
+{
+    look.extra = (look.extra & ~A_REVERSE) | reverse;
+    if (reverse == A_NORMAL)
+        look.glyph = glyph_without;
+    return look;
+}
+
+Looks looks_for(bool colour, attr_t reverse)
+{
+    if (colour)
+        return COLOUR_LOOKS;
+    Looks looks = PLAIN_LOOKS;
+    looks.cells[CELL_WALL] = in_reverse(looks.cells[CELL_WALL], reverse, '#');
+    looks.cursor = in_reverse(looks.cursor, reverse, 'X');
+    return looks;
+}
+
+CellLook cell_look(const Looks &looks, std::int32_t code, const CellLook &before)
+{
+    return is_known_code(code) ? looks.cells[code] : before;
 }

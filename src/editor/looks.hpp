@@ -3,6 +3,8 @@
 #ifndef QUORVELLA_EDITOR_LOOKS_HPP
 #define QUORVELLA_EDITOR_LOOKS_HPP
 
+#include <cstdint>
+
 #include <curses.h>
 
 // Colour pairs; several share colours but each has its own use.
@@ -34,7 +36,7 @@ const PairColours &colours_of(short pair);
 
 struct CellLook {
     chtype glyph;
-    short pair; // 0: no colour
+    short pair; // 0: no colour; KEEP_COLOUR: whatever colour was in use
     attr_t extra;
     // A line-drawing character (as curses names them in its ACS table),
     // looked up once the terminal is known, since it falls back to a plain
@@ -49,9 +51,26 @@ struct Looks {
     short text_pair; // the legend and notices
 };
 
+constexpr short KEEP_COLOUR = -1;
+
 extern const Looks COLOUR_LOOKS;
 // Every code tells itself apart by glyph or attribute alone.
 extern const Looks PLAIN_LOOKS;
+
+// The attribute the terminal set up last shows reverse video with:
+// A_REVERSE, A_STANDOUT where it has only standout, or 0 where it has
+// neither.
+attr_t reverse_video();
+
+// The looks to draw with. Without colour, walls and the cursor are drawn
+// in the reverse video given; without any, a wall is '#' and the cursor a
+// plain 'X', so that every code still has a glyph of its own.
+Looks looks_for(bool colour, attr_t reverse);
+
+// What a cell looks like: the look of its code, or for a code without one
+// the look of the cell drawn before it (START_LOOK before the first).
+CellLook cell_look(const Looks &looks, std::int32_t code, const CellLook &before);
+extern const CellLook START_LOOK;
 
 // Whether the user lets programs use colour: NO_COLOR unset or empty.
 bool colour_allowed();

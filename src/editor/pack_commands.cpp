@@ -4,7 +4,6 @@
 #include "level/level_check.hpp"
 #include "level/level_file.hpp"
 #include "level/level_grid.hpp"
-#include "level/safe_write.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -25,21 +24,6 @@ constexpr std::size_t MOST_TEXT_READ = std::size_t{16} << 20;
 {
     std::fflush(stdout);
     std::exit(status);
-}
-
-// Opens a level file as the editor does; a folder is no level file.
-static int open_level_file(const char *path, std::FILE **file)
-{
-    int fd = open_blocking(path, O_RDONLY);
-    if (fd < 0)
-        return errno;
-    struct stat info;
-    int error = fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
-    if (error == 0 && (*file = fdopen(fd, "r")) == nullptr)
-        error = errno;
-    if (error != 0)
-        close(fd);
-    return error;
 }
 
 static int read_text(std::FILE *file, std::string *text)
@@ -71,8 +55,9 @@ static void print_finding(const char *path, const std::string &text, const Findi
 static bool check_file(const char *path)
 {
     std::FILE *file = nullptr;
+    struct stat info;
     std::string text;
-    int error = open_level_file(path, &file);
+    int error = open_level_file(path, &file, &info);
     if (error == 0) {
         error = read_text(file, &text);
         std::fclose(file);
@@ -117,7 +102,7 @@ static void print_plain_text()
 {
     for (const auto &row : level_grid) {
         for (std::int32_t code : row)
-            std::putchar(code >= 0 && code <= CELL_PIECE_9 ? PLAIN_GLYPHS[code] : '?');
+            std::putchar(is_known_code(code) ? PLAIN_GLYPHS[code] : '?');
         std::putchar('\n');
     }
 }
@@ -166,7 +151,9 @@ static void print_look(const CellLook &look, bool colour)
         send("bold");
     if (look.extra & A_REVERSE)
         send("rev");
-    if (colour && look.pair != 0) {
+    if (look.extra & A_STANDOUT)
+        send("smso");
+    if (colour && look.pair > 0) {
         const PairColours &colours = colours_of(look.pair);
         send_colour("setaf", colours.foreground);
         send_colour("setab", colours.background);
@@ -178,16 +165,15 @@ static void print_look(const CellLook &look, bool colour)
 }
 
 // A code outside 0 to 9 takes the look of the cell before it, as in the
-// editor.
+// editor, also across the end of a row.
 static void print_with_looks(const Looks &looks, bool colour)
 {
     // Some terminals draw line-drawing characters only once told to.
     send("enacs");
+    CellLook look = START_LOOK;
     for (const auto &row : level_grid) {
-        CellLook look = {' ', 0, A_NORMAL, 0};
         for (std::int32_t code : row) {
-            if (code >= 0 && code <= CELL_PIECE_9)
-                look = looks.cells[code];
+            look = cell_look(looks, code, look);
             print_look(look, colour);
         }
         send("sgr0");
@@ -202,7 +188,8 @@ void run_print(int count, char **paths)
         end_with(2);
     }
     std::FILE *file = nullptr;
-    int error = open_level_file(paths[0], &file);
+    struct stat info;
+    int error = open_level_file(paths[0], &file, &info);
     if (error != 0) {
         std::fprintf(stderr, "quorvella-edit: cannot open %s: %s\n", paths[0], std::strerror(error));
         end_with(1);
@@ -211,12 +198,16 @@ void run_print(int count, char **paths)
     ReadReport report;
     read_grid(file, &report);
     std::fclose(file);
+    // The looks need a terminal that can show reverse video and put it off
+    // again; dumb terminals (an editor's shell buffer), unknown ones and
+    // the like get the plain text.
     int setup_error = 0;
-    if (isatty(STDOUT_FILENO) == 0 || setupterm(nullptr, STDOUT_FILENO, &setup_error) != OK) {
+    if (isatty(STDOUT_FILENO) == 0 || setupterm(nullptr, STDOUT_FILENO, &setup_error) != OK ||
+        reverse_video() == A_NORMAL || tigetstr("sgr0") == nullptr) {
         print_plain_text();
         end_with(0);
     }
     bool colour = tigetnum("colors") >= 8 && colour_allowed();
-    print_with_looks(colour ? COLOUR_LOOKS : PLAIN_LOOKS, colour);
+    print_with_looks(looks_for(colour, reverse_video()), colour);
     end_with(0);
 }

@@ -1,7 +1,6 @@
 #include "editor/screen.hpp"
 
 #include "editor/exit.hpp"
-#include "editor/looks.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +11,7 @@
 
 WINDOW *level_window;
 WINDOW *status_window;
-bool colour_in_use;
+Looks looks_in_use;
 
 // Where each window belongs, whatever curses did to it on a resize.
 struct WindowPlace {
@@ -59,7 +58,8 @@ static void stop_flow_control()
 void init_screen()
 {
     enter_curses_mode();
-    colour_in_use = has_colors() && colour_allowed();
+    bool colour_in_use = has_colors() && colour_allowed();
+    looks_in_use = looks_for(colour_in_use, reverse_video());
     if (colour_in_use)
         start_color();
     curs_set(0);

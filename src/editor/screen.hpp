@@ -2,6 +2,8 @@
 #ifndef QUORVELLA_EDITOR_SCREEN_HPP
 #define QUORVELLA_EDITOR_SCREEN_HPP
 
+#include "editor/looks.hpp"
+
 #include <curses.h>
 
 constexpr int MIN_SCREEN_LINES = 32;
@@ -12,9 +14,10 @@ extern WINDOW *level_window;
 // The legend on its lines 1 and 2; its line 0 lies under the grid's last row.
 extern WINDOW *status_window;
 
-// Decided once by init_screen: whether the editor draws in colour. Without
-// it, no colour is sent and every code has a look of glyph and attribute.
-extern bool colour_in_use;
+// Decided once by init_screen: the looks the editor draws with, in colour
+// where the terminal has it and the user allows it. Without colour, none is
+// sent and every code has a look of glyph and attribute.
+extern Looks looks_in_use;
 
 // Enters curses mode and defines the palette where colour is in use. A terminal that curses does
 // not know, or one that cannot move its cursor, ends the program with a

@@ -29,6 +29,10 @@ void catch_signals()
     catch_unless_ignored(SIGHUP);
     catch_unless_ignored(SIGTERM);
     catch_unless_ignored(SIGQUIT);
+    // A level file that is a FIFO whose reader has gone would end the
+    // editor at 'q', edits and terminal lost; the write fails with EPIPE
+    // instead, and the save with it.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 void hold_signals()

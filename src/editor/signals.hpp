@@ -9,9 +9,10 @@ extern volatile std::sig_atomic_t hangup_noted;
 // SIGTERM, or SIGQUIT (Ctrl-\ at the keyboard): the editor is asked to end.
 extern volatile std::sig_atomic_t termination_noted;
 
-// Installs the handlers. Called before curses starts, since curses takes
-// SIGTERM for itself where it still has its default action. A signal that
-// was ignored when the editor started stays ignored (nohup).
+// Installs the handlers and ignores SIGPIPE. Called before curses starts,
+// since curses takes SIGTERM for itself where it still has its default
+// action. A signal that was ignored when the editor started stays ignored
+// (nohup).
 void catch_signals();
 
 // Called once curses is set up: from then on the window-size change and the

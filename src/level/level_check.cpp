@@ -79,7 +79,7 @@ static void judge_numbers(const ReadReport &report, const Grid &grid, std::vecto
     // A clamped number has had its finding already.
     for (int row = 0; row < LEVEL_ROWS; row++)
         for (int col = 0; col < LEVEL_COLS; col++)
-            if (report.cell_offsets[row][col] >= 0 && (grid[row][col] < 0 || grid[row][col] > CELL_PIECE_9) &&
+            if (report.cell_offsets[row][col] >= 0 && !is_known_code(grid[row][col]) &&
                 std::find(report.clamped_offsets.begin(), report.clamped_offsets.end(),
                           report.cell_offsets[row][col]) == report.clamped_offsets.end())
                 findings->push_back({SEVERITY_WARNING, report.cell_offsets[row][col],

@@ -138,26 +138,21 @@ static void build_default_level()
     }
 }
 
-// O_NONBLOCK keeps a FIFO with no writer from holding up start-up. A folder
-// is no level file.
-static std::FILE *open_for_reading(const char *path, struct stat *info)
+int open_level_file(const char *path, std::FILE **file, struct stat *info)
 {
-    int fd = open_blocking(path, O_RDONLY);
-    if (fd < 0)
-        return nullptr;
-    std::FILE *file = nullptr;
+    int fd = -1;
+    int error = open_without_fifo_wait(path, O_RDONLY, &fd);
+    if (error != 0)
+        return error;
     if (fstat(fd, info) != 0)
-        errno = EIO;
+        error = errno != 0 ? errno : EIO;
     else if (S_ISDIR(info->st_mode))
-        errno = EISDIR;
-    else
-        file = fdopen(fd, "r");
-    if (!file) {
-        int error = errno;
+        error = EISDIR;
+    else if ((*file = fdopen(fd, "r")) == nullptr)
+        error = errno != 0 ? errno : EIO;
+    if (error != 0)
         close(fd);
-        errno = error;
-    }
-    return file;
+    return error;
 }
 
 void load_level(LevelLoad *load)
@@ -167,16 +162,15 @@ void load_level(LevelLoad *load)
         load = &unused;
     reset_level();
     *load = LevelLoad{};
-    std::FILE *file = open_for_reading(level_path, &load->info);
-    load->opened = file != nullptr;
-    if (file) {
+    std::FILE *file = nullptr;
+    load->open_error = open_level_file(level_path, &file, &load->info);
+    if (load->open_error == 0) {
         read_grid(file, &load->report);
         std::fclose(file);
         load->regular = S_ISREG(load->info.st_mode);
         load->damaged =
             load->regular && (load->report.stuck_offset >= 0 || !load->report.clamped_offsets.empty());
     } else {
-        load->open_error = errno;
         build_default_level();
     }
     mark_level_unedited();

@@ -34,8 +34,9 @@ struct ReadReport {
 
 // What load_level found.
 struct LevelLoad {
-    bool opened;    // false: the file could not be opened, so the default level was built
-    int open_error; // why not, when it could not
+    // 0, or why the file could not be opened, so that the default level was
+    // built instead.
+    int open_error;
     bool regular;   // a regular file, whose status is in info
     struct stat info;
     ReadReport report;
@@ -44,6 +45,11 @@ struct LevelLoad {
     // number. Saving over such a file loses that part.
     bool damaged;
 };
+
+// Opens a level file for reading without waiting for a FIFO's writer; a
+// folder is no level file (EISDIR). Returns 0, with the stream in *file and
+// the file's status in *info, or an errno value.
+int open_level_file(const char *path, std::FILE **file, struct stat *info);
 
 // Reads the grid from the file as load_level does, from its start; the
 // piece positions follow the reading order.

@@ -13,6 +13,11 @@ bool is_piece(std::int32_t code)
     return code >= CELL_PIECE_5 && code <= CELL_PIECE_9;
 }
 
+bool is_known_code(std::int32_t code)
+{
+    return code >= CELL_EMPTY && code <= CELL_PIECE_9;
+}
+
 void reset_level()
 {
     for (auto &row : level_grid)

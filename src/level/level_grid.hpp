@@ -42,6 +42,8 @@ extern Position piece_positions[PIECE_COUNT];
 extern Position cursor;
 
 bool is_piece(std::int32_t code);
+// Whether the code is one of CELL_EMPTY to CELL_PIECE_9, each with a meaning.
+bool is_known_code(std::int32_t code);
 
 // Every cell empty, every piece position and the cursor at (0, 0).
 void reset_level();

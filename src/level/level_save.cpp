@@ -24,6 +24,7 @@ struct FileVersion {
 };
 
 static FileVersion loaded_version;
+static int read_error;
 static bool loaded_file_damaged;
 static std::string kept_original_path;
 
@@ -44,9 +45,17 @@ void load_level_for_editing()
 {
     LevelLoad load;
     load_level(&load);
-    loaded_version = load.regular ? version_of(load.info) : FileVersion{};
+    read_error = load.open_error == ENOENT ? 0 : load.open_error;
+    // A file that could not be read is still the version the user was told
+    // of: only another change to it is a change on disk.
+    loaded_version = read_error != 0 ? version_on_disk() : load.regular ? version_of(load.info) : FileVersion{};
     loaded_file_damaged = load.damaged;
     kept_original_path.clear();
+}
+
+int level_file_read_error()
+{
+    return read_error;
 }
 
 // A file deleted since, and anything that is not a regular file, is no
@@ -75,11 +84,12 @@ static mode_t permissions_for_copy()
 // nothing left to keep.
 static int keep_damaged_original()
 {
-    int fd = open_blocking(level_path, O_RDONLY);
-    if (fd < 0)
-        return errno == ENOENT ? 0 : errno;
+    int fd = -1;
+    int error = open_without_fifo_wait(level_path, O_RDONLY, &fd);
+    if (error != 0)
+        return error == ENOENT ? 0 : error;
     struct stat info;
-    int error = fstat(fd, &info) != 0 ? errno : 0;
+    error = fstat(fd, &info) != 0 ? errno : 0;
     if (error == 0 && S_ISREG(info.st_mode))
         error =
             copy_to_new_file(level_path, ORIGINAL_SUFFIX, fd, permissions_for_copy(), &kept_original_path);
@@ -90,6 +100,8 @@ static int keep_damaged_original()
 SaveOutcome save_level_file(const SaveConsent &consent, int *error)
 {
     *error = 0;
+    if (read_error != 0 && !consent.overwrite_unread_file)
+        return SAVE_UNREAD_FILE;
     if (!consent.overwrite_changed_file && changed_on_disk())
         return SAVE_CHANGED_ON_DISK;
     if (loaded_file_damaged && kept_original_path.empty() && !consent.lose_damaged_original) {

@@ -12,14 +12,23 @@
 // load_level, remembering what the policy needs of the file loaded.
 void load_level_for_editing();
 
+// The errno value that kept an existing level file from being read at
+// load, so that the default level stands in for it; 0 when the file was
+// read or did not exist.
+int level_file_read_error();
+
 // What the user has agreed to, each by answering its warning with 'q'.
 struct SaveConsent {
     bool overwrite_changed_file;
     bool lose_damaged_original;
+    bool overwrite_unread_file;
 };
 
 enum SaveOutcome {
     SAVE_DONE,
+    // The level file exists but could not be read at load: the editor never
+    // saw what a save would replace. Nothing was saved.
+    SAVE_UNREAD_FILE,
     // Another program has written the level file since it was loaded;
     // nothing was saved.
     SAVE_CHANGED_ON_DISK,

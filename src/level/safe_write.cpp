@@ -51,18 +51,18 @@ mode_t permissions_for_new_file()
     return 0666 & ~mask;
 }
 
-int open_blocking(const char *path, int flags)
+int open_without_fifo_wait(const char *path, int flags, int *fd)
 {
-    int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    *fd = open(path, flags | O_NONBLOCK | O_CLOEXEC);
+    if (*fd < 0)
+        return last_error();
+    if (fcntl(*fd, F_SETFL, fcntl(*fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         int error = last_error();
-        close(fd);
-        errno = error;
-        return -1;
+        close(*fd);
+        *fd = -1;
+        return error;
     }
-    return fd;
+    return 0;
 }
 
 // An interrupt, a hangup or a termination that comes while a file is being
@@ -102,6 +102,8 @@ static int write_all(int fd, const char *data, std::size_t size)
 static int copy_all(int from, int to)
 {
     for (;;) {
+        // A mebibyte at a time: any size works, and this one keeps a signal
+        // from waiting long for a huge file.
         ssize_t copied = copy_file_range(from, nullptr, to, nullptr, 1 << 20, 0);
         if (copied == 0)
             return 0;
@@ -149,14 +151,17 @@ static int flush_and_close(int fd, int error)
     return error;
 }
 
-static int sync_folder(const std::string &folder)
+// Makes a new name in the folder last through a crash, where the folder
+// can be opened. That is all it can do: the file already has its name, so
+// a folder the user may enter but not list (mode 0300, a drop folder) does
+// not make the save a failure.
+static void sync_folder(const std::string &folder)
 {
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return last_error();
-    int error = fsync(fd) != 0 && errno != EINVAL ? last_error() : 0;
+        return;
+    fsync(fd);
     close(fd);
-    return error;
 }
 
 // Follows symbolic links to the file they finally name, which need not
@@ -165,6 +170,7 @@ static int sync_folder(const std::string &folder)
 static int resolve_links(const std::string &path, std::string *resolved)
 {
     std::string current = path;
+    // The kernel gives up after 40 links too (ELOOP), so a loop ends alike.
     for (int hops = 0; hops < 40; hops++) {
         struct stat info;
         if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
@@ -183,12 +189,14 @@ static int resolve_links(const std::string &path, std::string *resolved)
     return ELOOP;
 }
 
-// A hidden temporary file beside the file it stands in for.
-static int open_temporary(const std::string &beside, std::string *temporary)
+// A hidden temporary file beside the file it stands in for. Its name is
+// cut well short of the folder's name limit, to leave room for the dot and
+// the random part.
+static int open_temporary(const std::string &beside, std::string *temporary, int *fd)
 {
     *temporary = folder_of(beside) + "/." + name_of(beside).substr(0, 200) + ".XXXXXX";
-    int fd = mkstemp(&(*temporary)[0]);
-    return fd >= 0 ? fd : -last_error();
+    *fd = mkstemp(&(*temporary)[0]);
+    return *fd >= 0 ? 0 : last_error();
 }
 
 // The temporary file takes the old file's owner and group, or says it
@@ -203,43 +211,52 @@ static int take_owner(int fd, const struct stat &old)
     return fchown(fd, old.st_uid, old.st_gid) != 0 ? last_error() : 0;
 }
 
-enum Outcome { DONE, FAILED, WRITE_IN_PLACE };
-
 // The new content goes to a temporary file beside the target, which only
 // takes the target's name once it is complete and on disk: a crash or a
 // failed write leaves the old file whole. The temporary file must be able
 // to carry the old file's owner, group and permission bits; where it
-// cannot, or where the folder takes no new file, the target is written in
-// place instead. old is nullptr for a target that does not exist yet.
-static Outcome replace_atomically(const std::string &target, const std::string &content,
-                                  const struct stat *old, int *error)
+// cannot, or where the folder takes no new file, *in_place_instead says
+// that the target must be written in place. old is nullptr for a target
+// that does not exist yet.
+static int replace_atomically(const std::string &target, const std::string &content, const struct stat *old,
+                              bool *in_place_instead)
 {
+    *in_place_instead = false;
     std::string temporary;
-    int fd = open_temporary(target, &temporary);
-    if (fd < 0) {
-        *error = -fd;
-        return old && (*error == EACCES || *error == EPERM) ? WRITE_IN_PLACE : FAILED;
+    int fd = -1;
+    int error = open_temporary(target, &temporary, &fd);
+    if (error != 0) {
+        *in_place_instead = old != nullptr && (error == EACCES || error == EPERM);
+        return error;
     }
-    *error = old ? take_owner(fd, *old) : 0;
-    if (*error == EPERM) {
-        close(fd);
+    error = old != nullptr ? take_owner(fd, *old) : 0;
+    *in_place_instead = error == EPERM;
+    mode_t mode = old != nullptr ? old->st_mode & 07777 : permissions_for_new_file();
+    if (error == 0 && fchmod(fd, mode) != 0)
+        error = last_error();
+    if (error == 0)
+        error = write_all(fd, content.data(), content.size());
+    error = flush_and_close(fd, error);
+    if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0)
+        error = last_error();
+    if (error != 0) {
         unlink(temporary.c_str());
-        return WRITE_IN_PLACE;
+        return error;
     }
-    mode_t mode = old ? old->st_mode & 07777 : permissions_for_new_file();
-    if (*error == 0 && fchmod(fd, mode) != 0)
-        *error = last_error();
-    if (*error == 0)
-        *error = write_all(fd, content.data(), content.size());
-    *error = flush_and_close(fd, *error);
-    if (*error == 0 && rename(temporary.c_str(), target.c_str()) != 0)
-        *error = last_error();
-    if (*error != 0) {
-        unlink(temporary.c_str());
-        return FAILED;
-    }
-    *error = sync_folder(folder_of(target));
-    return *error == 0 ? DONE : FAILED;
+    sync_folder(folder_of(target));
+    return 0;
+}
+
+int check_room(off_t length, off_t old_size, const struct statvfs &space, bool privileged)
+{
+    // A file system that counts no blocks at all (ramfs) cannot tell.
+    if (length <= old_size || space.f_blocks == 0)
+        return 0;
+    // The growth may start a new block part filled by the old end, so one
+    // block more than the growth itself is asked for.
+    unsigned long long needed = static_cast<unsigned long long>(length - old_size) + space.f_frsize;
+    unsigned long long free_blocks = privileged ? space.f_bfree : space.f_bavail;
+    return needed > free_blocks * space.f_frsize ? ENOSPC : 0;
 }
 
 // Makes sure a write of length bytes from the start cannot run out of room
@@ -255,11 +272,7 @@ static int reserve_room(int fd, off_t length)
     struct statvfs space;
     if (fstat(fd, &info) != 0 || fstatvfs(fd, &space) != 0)
         return last_error();
-    if (length <= info.st_size)
-        return 0;
-    unsigned long long needed = static_cast<unsigned long long>(length - info.st_size) + space.f_frsize;
-    unsigned long long free_blocks = geteuid() == 0 ? space.f_bfree : space.f_bavail;
-    return needed > free_blocks * space.f_frsize ? ENOSPC : 0;
+    return check_room(length, info.st_size, space, geteuid() == 0);
 }
 
 // For what a rename would break or could not keep as it is. A FIFO nobody
@@ -268,15 +281,16 @@ static int reserve_room(int fd, off_t length)
 // older, longer content left past the new end is cut off last.
 static int write_in_place(const std::string &target, const std::string &content)
 {
-    int fd = open_blocking(target.c_str(), O_WRONLY);
-    if (fd < 0)
-        return last_error();
+    int fd = -1;
+    int error = open_without_fifo_wait(target.c_str(), O_WRONLY, &fd);
+    if (error != 0)
+        return error;
     struct stat info;
     if (fstat(fd, &info) != 0)
         return flush_and_close(fd, last_error());
     bool regular = S_ISREG(info.st_mode);
     off_t length = static_cast<off_t>(content.size());
-    int error = regular ? reserve_room(fd, length) : 0;
+    error = regular ? reserve_room(fd, length) : 0;
     if (error == 0)
         error = write_all(fd, content.data(), content.size());
     if (error == 0 && regular && ftruncate(fd, length) != 0)
@@ -294,17 +308,17 @@ static int replace_file_now(const std::string &path, const std::string &content)
     if (stat(target.c_str(), &info) != 0) {
         if (errno != ENOENT)
             return last_error();
-        replace_atomically(target, content, nullptr, &error);
-        return error;
+        bool unused;
+        return replace_atomically(target, content, nullptr, &unused);
     }
     if (!S_ISREG(info.st_mode) || info.st_nlink > 1)
         return write_in_place(target, content);
     // A rename would get past the file's own protection.
     if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         return last_error();
-    if (replace_atomically(target, content, &info, &error) == WRITE_IN_PLACE)
-        return write_in_place(target, content);
-    return error;
+    bool in_place_instead = false;
+    error = replace_atomically(target, content, &info, &in_place_instead);
+    return in_place_instead ? write_in_place(target, content) : error;
 }
 
 int replace_file(const std::string &path, const std::string &content)
@@ -336,10 +350,11 @@ static int create_new(const std::string &beside, const std::string &suffix, cons
                       mode_t mode, std::string *created)
 {
     std::string temporary;
-    int fd = open_temporary(beside, &temporary);
-    if (fd < 0)
-        return -fd;
-    int error = fchmod(fd, mode) != 0 ? last_error() : 0;
+    int fd = -1;
+    int error = open_temporary(beside, &temporary, &fd);
+    if (error != 0)
+        return error;
+    error = fchmod(fd, mode) != 0 ? last_error() : 0;
     if (error == 0)
         error = fill(fd, content);
     error = flush_and_close(fd, error);
@@ -352,11 +367,11 @@ static int create_new(const std::string &beside, const std::string &suffix, cons
         error = 0;
     }
     unlink(temporary.c_str());
-    if (error == 0)
-        error = sync_folder(folder_of(beside));
-    if (error == 0)
-        *created = name;
-    return error;
+    if (error != 0)
+        return error;
+    sync_folder(folder_of(beside));
+    *created = name;
+    return 0;
 }
 
 int create_new_file(const std::string &beside, const std::string &suffix, const std::string &content,

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 // Replaces the content of the file at path, following symbolic links to
@@ -42,8 +43,14 @@ std::string name_of(const std::string &path);
 mode_t permissions_for_new_file();
 
 // Opens without waiting (a FIFO with no writer, or no reader, would hold the
-// editor up), then makes reads and writes on it wait as usual. Returns the
-// descriptor, or -1 with errno set.
-int open_blocking(const char *path, int flags);
+// editor up), then makes reads and writes on it wait as usual. Returns 0
+// and the descriptor in *fd, or an errno value.
+int open_without_fifo_wait(const char *path, int flags, int *fd);
+
+// Whether a file system with the space given has room for a file of
+// old_size bytes to grow to length: 0, or ENOSPC. The blocks kept for the
+// superuser count for a privileged writer. A file system that counts no
+// blocks cannot tell, and the answer is 0.
+int check_room(off_t length, off_t old_size, const struct statvfs &space, bool privileged);
 
 #endif
