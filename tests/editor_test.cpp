@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,102 +213,100 @@ TEST_F(Editor, EveryCodeDistinctWithoutColour)
 
 // A code without a look takes the glyph and colour of the cell before it;
 // the very first cell takes the cursor's colour from the repaint before.
+// --print draws them alike, across the end of a row too.
 TEST_F(Editor, UnknownCodesTakeTheLookLastChosen)
 {
-    write_level("level", level_text({12, 0, 2, 12, 3, -7, 100, 4, 99}));
+    std::vector<int> cells = {12, 0, 2, 12, 3, -7, 100, 4, 99};
+    cells.resize(27, 0);
+    cells.insert(cells.end(), {1, 12});
+    write_level("level", level_text(cells));
     EditorTerminal term({"level"});
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
     term.pump(100);
     expect_grid_row(
         term, 0,
         {{' ', colour::BLUE, colour::YELLOW, false}, EMPTY, DOT, DOT, STAR, STAR, STAR, BLOCK, BLOCK});
+    EXPECT_EQ(term.cell(1, 0), WALL);
+    EditorTerminal printed({"--print", "level"});
+    ASSERT_EQ(printed.wait_exit(), 0);
+    EXPECT_EQ(printed.look(0, 8), BLOCK);
+    EXPECT_EQ(printed.look(1, 0), WALL);
+}
+
+// A terminal that can only move its cursor: every code still has a glyph
+// of its own, a wall is '#', and --print writes plain text there, as on a
+// dumb terminal.
+TEST_F(Editor, ATerminalWithCursorMotionAlone)
+{
+    write_level("cup-only", "cup-only|cursor motion alone,\n\tcols#80, lines#40,\n\tcup=\\E[%i%p1%d;%p2%dH,\n");
+    ASSERT_EQ(std::system("tic -o terminfo cup-only"), 0);
+    write_level("level", level_text({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12}));
+    Launch cup_only = with_environment({"TERMINFO=" + folder + "/terminfo"});
+    cup_only.term = "cup-only";
+    EditorTerminal term({"level"}, 40, 80, cup_only);
+    Picture shown(32);
+    shown[1] = "  #.*:5678CC";
+    shown[14] = "              X";
+    shown[30] = " 0)     1) #     2) .   3) *";
+    shown[31] = " 4) :   5-8) 5   9) C   F/C/Q";
+    EXPECT_TRUE(term.wait_for_picture(shown, {}));
+    for (const Launch &launch : {cup_only, Launch{"dumb"}}) {
+        EditorTerminal printed({"--print", "level"}, 40, 80, launch);
+        ASSERT_EQ(printed.wait_exit(), 0);
+        EXPECT_TRUE(printed.wait_for_picture({" #.*=5678C?"}, {})) << launch.term;
+    }
 }
 
 // ---- Keys -----------------------------------------------------------------
 
-TEST_F(Editor, DigitKeysSetCells)
+// Every binding, each checked on the whole screen or by where the cursor
+// goes: digits, space and the number pad set cells and place pieces, which
+// leave their old cells empty; the moves wrap at every edge, in both
+// cases and as arrows; f and c fill and clear in both cases, hand-laid
+// dots included.
+TEST_F(Editor, EveryBindingOnTheWholeScreen)
 {
+    std::string level = default_level_text();
     EditorTerminal term({"level"});
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
-    term.type("1d2d3d4d1d0d1d d");
-    ASSERT_TRUE(term.wait_for_cursor(13, 21));
-    expect_grid_row(term, 13,
-                    {WALL,  EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY,  EMPTY, EMPTY,
-                     EMPTY, WALL,  DOT,   STAR,  BLOCK, WALL,  EMPTY, WALL,  EMPTY, CURSOR, EMPTY});
-}
+    term.type("1d2d3d4d1d0d1d d55d5d6d7d8d9d");
+    for (int col = 13; col < 21; col++)
+        level = with_cell(level, 13, col, "12341010"[col - 13]);
+    for (const auto &old : {std::pair<int, int>{2, 2}, {2, 4}, {2, 6}, {2, 8}, {19, 19}})
+        level = with_cell(level, old.first, old.second, '0');
+    for (int col = 22; col < 27; col++)
+        level = with_cell(level, 13, col, static_cast<char>('5' + col - 22));
+    EXPECT_TRUE(term.wait_for_picture(screen_of(level, 13, 27), COLOUR_KEYS));
 
-TEST_F(Editor, MovementKeysInBothCasesAndArrows)
-{
-    EditorTerminal term({"level"});
-    ASSERT_TRUE(term.wait_for_cursor(13, 13));
-    struct Step {
-        std::string letter;
-        VTermKey arrow;
+    const struct {
+        std::string keys;
+        VTermKey key;
         int row, col;
+    } moves[] = {
+        {"d", VTERM_KEY_NONE, 13, 0},  {"a", VTERM_KEY_NONE, 13, 27}, {"A", VTERM_KEY_NONE, 13, 26},
+        {"", VTERM_KEY_LEFT, 13, 25},  {"D", VTERM_KEY_NONE, 13, 26}, {"", VTERM_KEY_RIGHT, 13, 27},
+        {std::string(13, 'w'), VTERM_KEY_NONE, 0, 27},                {"w", VTERM_KEY_NONE, 28, 27},
+        {"s", VTERM_KEY_NONE, 0, 27},  {"W", VTERM_KEY_NONE, 28, 27}, {"", VTERM_KEY_UP, 27, 27},
+        {"S", VTERM_KEY_NONE, 28, 27}, {"", VTERM_KEY_DOWN, 0, 27},   {"sdd", VTERM_KEY_NONE, 1, 1},
+        {"", VTERM_KEY_KP_3, 1, 1},    {"d", VTERM_KEY_KP_2, 1, 2},   {"d", VTERM_KEY_KP_5, 1, 3},
     };
-    const Step steps[] = {
-        {"w", VTERM_KEY_NONE, 12, 13}, {"W", VTERM_KEY_NONE, 11, 13}, {"", VTERM_KEY_UP, 10, 13},
-        {"s", VTERM_KEY_NONE, 11, 13}, {"S", VTERM_KEY_NONE, 12, 13}, {"", VTERM_KEY_DOWN, 13, 13},
-        {"a", VTERM_KEY_NONE, 13, 12}, {"A", VTERM_KEY_NONE, 13, 11}, {"", VTERM_KEY_LEFT, 13, 10},
-        {"d", VTERM_KEY_NONE, 13, 11}, {"D", VTERM_KEY_NONE, 13, 12}, {"", VTERM_KEY_RIGHT, 13, 13},
-    };
-    for (const Step &step : steps) {
-        if (step.letter.empty())
-            term.press(step.arrow);
-        else
-            term.type(step.letter);
-        ASSERT_TRUE(term.wait_for_cursor(step.row, step.col)) << "after " << step.letter << step.arrow;
+    for (const auto &move : moves) {
+        term.type(move.keys);
+        term.press(move.key);
+        ASSERT_TRUE(term.wait_for_cursor(move.row, move.col)) << move.keys << move.key;
     }
-    EXPECT_EQ(term.cell(12, 13), EMPTY);
-    EXPECT_EQ(term.cell(13, 12), EMPTY);
-}
+    level = with_cell(with_cell(with_cell(with_cell(level, 1, 1, '3'), 1, 2, '2'), 1, 3, '5'), 13, 22, '0');
+    EXPECT_TRUE(term.wait_for_picture(screen_of(level, 1, 3), COLOUR_KEYS));
 
-TEST_F(Editor, CursorWrapsAroundTheGrid)
-{
-    EditorTerminal term({"level"});
-    ASSERT_TRUE(term.wait_for_cursor(13, 13));
-    term.type(std::string(14, 'w'));
-    ASSERT_TRUE(term.wait_for_cursor(28, 13));
-    EXPECT_EQ(term.look(29, 14), CURSOR) << "grid row 28 is on screen line 29";
-    term.type("s");
-    ASSERT_TRUE(term.wait_for_cursor(0, 13));
-    term.type(std::string(15, 'd'));
-    ASSERT_TRUE(term.wait_for_cursor(0, 0));
-    term.type("a");
-    ASSERT_TRUE(term.wait_for_cursor(0, 27));
-    EXPECT_EQ(term.cell(0, 0), WALL);
-}
-
-TEST_F(Editor, PieceKeysMoveTheirPiece)
-{
-    EditorTerminal term({"level"});
-    ASSERT_TRUE(term.wait_for_cursor(13, 13));
-    term.type("55d");
-    ASSERT_TRUE(term.wait_for_cursor(13, 14));
-    EXPECT_EQ(term.cell(13, 13), PIECE_5);
-    EXPECT_EQ(term.cell(2, 2), EMPTY);
-    term.type("5d6d7d8d9d");
-    ASSERT_TRUE(term.wait_for_cursor(13, 19));
-    expect_grid_row(term, 13,
-                    {WALL, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, EMPTY,
-                     EMPTY, PIECE_5, PIECE_6, PIECE_7, PIECE_8, PIECE_9});
-    for (int col = 2; col <= 8; col++)
-        EXPECT_EQ(term.cell(2, col), EMPTY) << col;
-    EXPECT_EQ(term.cell(19, 19), EMPTY);
-}
-
-TEST_F(Editor, FillAndClearDotsInBothCases)
-{
-    EditorTerminal term({"level"});
-    ASSERT_TRUE(term.wait_for_cursor(13, 13));
-    const std::string keys[] = {"f", "C", "F", "c"};
-    for (int i = 0; i < 4; i++) {
-        term.type(keys[i]);
-        Look expected = i % 2 == 0 ? DOT : EMPTY;
-        ASSERT_TRUE(term.wait_for([&] { return term.cell(27, 26) == expected; })) << keys[i];
-        EXPECT_EQ(term.cell(1, 1), expected);
-        EXPECT_EQ(term.cell(0, 0), WALL);
-        EXPECT_EQ(term.cell(2, 2), PIECE_5);
+    std::string filled = level;
+    std::replace(filled.begin(), filled.end() - 1, '0', '2');
+    std::string cleared = level;
+    std::replace(cleared.begin(), cleared.end() - 1, '2', '0');
+    for (char key : std::string("fCFc")) {
+        term.type(std::string(1, key));
+        EXPECT_TRUE(term.wait_for_picture(screen_of(key == 'f' || key == 'F' ? filled : cleared, 1, 3),
+                                          COLOUR_KEYS))
+            << key;
     }
 }
 
@@ -495,6 +495,56 @@ TEST_F(Editor, QuitWarnsOfAFileChangedOnDisk)
     deleted.type("q");
     ASSERT_EQ(deleted.wait_exit(), 0);
     EXPECT_EQ(read_file("level"), level_text({1}));
+}
+
+// A level file that exists but cannot be read (here a folder) is named at
+// start-up, before the newest recovery copy, whose long name shows its end;
+// 'q' then warns before anything is written over it.
+TEST_F(Editor, ALevelFileNotReadIsNamedAndWarnedOf)
+{
+    const std::string name = "the-dungeon-of-doom-02.lvl";
+    fs::create_directory(name);
+    write_level(name + ".save", "1");
+    write_level(name + ".save.1", "2");
+    const struct timespec newest[2] = {{2000000000, 0}, {2000000000, 0}};
+    utimensat(AT_FDCWD, (name + ".save.1").c_str(), newest, 0);
+    EditorTerminal term({name});
+    const struct {
+        std::string keys, line_1, line_2;
+    } notices[] = {{"", " Level file not read:", " Is a directory"},
+                   {"d", " Newer edits kept in:", " ...eon-of-doom-02.lvl.save.1"},
+                   {"q", " Level file not read,", " q again to overwrite it"},
+                   {"q", " Not saved, q to retry:", " Is a directory"}};
+    for (const auto &notice : notices) {
+        term.type(notice.keys);
+        Picture shown = screen_of(default_level_text(), 13, notice.keys.empty() ? 13 : 14);
+        shown[30] = notice.line_1;
+        shown[31] = notice.line_2;
+        EXPECT_TRUE(term.wait_for_picture(shown, COLOUR_KEYS)) << notice.line_1;
+    }
+}
+
+// A level file that is a FIFO whose reader goes away while the editor
+// writes: the save fails with the reason, and the editor and the edits stay.
+TEST_F(Editor, AReaderThatGoesAwayFailsTheSaveOnly)
+{
+    ASSERT_EQ(mkfifo("level", 0600), 0);
+    EditorTerminal term({"level"});
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    int reader = open("level", O_RDONLY | O_NONBLOCK);
+    int writer = open("level", O_WRONLY);
+    ASSERT_EQ(fcntl(writer, F_SETPIPE_SZ, 4096), 4096);
+    ASSERT_EQ(write(writer, std::string(4096, 'x').data(), 4096), 4096) << "full: the editor's write waits";
+    term.type("3q");
+    const std::string waits_in = "/proc/" + std::to_string(term.pid()) + "/wchan";
+    EXPECT_TRUE(term.wait_for([&] { return read_file(waits_in).find("pipe_write") != std::string::npos; }));
+    close(reader);
+    ASSERT_TRUE(term.wait_for([&] { return term.text(30).substr(0, 23) == " Not saved, q to retry:"; }));
+    EXPECT_EQ(term.text(31).substr(0, 13), " Broken pipe ");
+    close(writer);
+    term.send_signal(SIGTERM);
+    ASSERT_EQ(term.wait_exit(), 0);
+    EXPECT_TRUE(ends_with(term.output(), "edits kept in: level.save\r\n"));
 }
 
 // A hangup or a termination keeps the edits in a new copy beside the level

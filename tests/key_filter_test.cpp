@@ -111,7 +111,7 @@ void expect_rows(const char *type, const std::vector<Row> &rows)
 // What every terminal may send: each row ends with a 'd', which must act
 // once, however the sequence before it ended.
 const std::vector<Row> ANY_TERMINAL = {
-    {"plain keys", bytes("w1 q"), bytes("w1 q")},
+    {"plain keys", bytes("w1 q") + std::vector<int>{0}, bytes("w1 q") + std::vector<int>{0}},
     {"CSI with parameters", bytes("\x1b[1;5C5d"), bytes("5d")},
     {"CSI, parameter bytes 0x30 to 0x3F", bytes("\x1b[0?<=>9:;@d"), bytes("d")},
     {"CSI with intermediates", bytes("\x1b[ /~d\x1b[ !Fd"), bytes("dd")},
@@ -119,9 +119,12 @@ const std::vector<Row> ANY_TERMINAL = {
     {"a byte no CSI has ends it", bytes("\x1b[12\x01" "d"), bytes("\x01" "d")},
     {"terminal answers as CSI", bytes("\x1b[?64;1;9c\x1b[12;5R\x1b[?2004;2$yd"), bytes("d")},
     {"SS3 with and without parameters", bytes("\x1bO5P\x1bO3F\x1bO1;2Hd"), bytes("d")},
+    {"a byte no SS3 has ends it", bytes("\x1bO\x01" "d"), bytes("\x01" "d")},
     {"old mouse report", bytes("\x1b[M !!d"), bytes("d")},
+    {"old mouse report, any bytes", bytes("\x1b[M") + std::vector<int>{0, 0xFF, 0x80} + bytes("d"), bytes("d")},
+    {"a key in a mouse report", bytes("\x1b[M \x1bOAd"), std::vector<int>{KEY_UP} + bytes("d")},
     {"Linux console F1", bytes("\x1b[[Ad"), bytes("d")},
-    {"rxvt Shift keys end at $", bytes("\x1b[2$d\x1b[8$d\x1b[23$d\x1b[24$d"), bytes("dddd")},
+    {"rxvt Shift keys end at $", bytes("\x1b[2$d\x1b[8$d\x1b[23$d\x1b[19$d\x1b[20$d"), bytes("ddddd")},
     {"rxvt Ctrl and Ctrl-Shift keys", bytes("\x1b[7^d\x1b[3@d"), bytes("dd")},
     {"$ after an intermediate", bytes("\x1b[1 $~d"), bytes("d")},
     {"XTGETTCAP answer", bytes("\x1bP1+r6b637575=1b4f41\x1b\\d"), bytes("d")},
@@ -131,6 +134,8 @@ const std::vector<Row> ANY_TERMINAL = {
     {"BEL does not end a DCS", bytes("\x1bP\x07q\x1b\\d"), bytes("d")},
     {"APC, PM and SOS", bytes("\x1b_Gq=1\x1b\\\x1b^qf\x1b\\\x1bXcafe\x1b\\d"), bytes("d")},
     {"a string broken off by a sequence", bytes("\x1bPqq\x1b[Ad"), bytes("d")},
+    {"a key breaks a string off", bytes("\x1bPqq\x1bOAd"), std::vector<int>{KEY_UP} + bytes("d")},
+    {"any bytes in a string", bytes("\x1bP") + std::vector<int>{0, 0xFF} + bytes("\x1b\\d"), bytes("d")},
     {"a string broken off by a key", bytes("\x1bPqq\x1bwd"), bytes("wd")},
     {"a string in pieces", bytes("\x1bP1+r6b63") + std::vector<int>{GAP} + bytes("75=1b\x1b\\d"), bytes("d")},
     {"a string that stops coming", bytes("\x1bP1+r6b") + std::vector<int>{PAUSE} + bytes("fd"), bytes("fd")},
@@ -140,7 +145,8 @@ const std::vector<Row> ANY_TERMINAL = {
     {"[ soon after a lone Escape", bytes("\x1b") + std::vector<int>{GAP} + bytes("[1;2Fd"), bytes("d")},
     {"Alt and a key", bytes("\x1b" "3\x1bqd"), bytes("3qd")},
     {"number pad digits", bytes("\x1bOp\x1bOy\x1b?r\x1b?y"), bytes("0929")},
-    {"number pad's other keys", bytes("\x1bOM\x1bOk\x1bOn\x1b?M\x1bO2pd"), bytes("d")},
+    {"number pad's other keys", bytes("\x1bOM\x1bOk\x1bOn\x1b?M\x1b?n\x1bO2pd"), bytes("d")},
+    {"Alt-? and a key", bytes("\x1b?ad"), bytes("ad")},
 };
 
 TEST(KeyFilter, SequencesAndStringsOnEveryTerminal)
@@ -162,7 +168,9 @@ TEST(KeyFilter, MouseReportsAndNumberPadByTerminal)
     expect_rows("screen", {{"raw mouse report", bytes("\x1b[M 5Cd"), bytes("d")}});
     expect_rows("vt100", {{"number pad named by another layout", bytes("\x1bOq\x1bOn\x1bOpd"), bytes("10d")}});
     expect_rows("vt52", {{"number pad", bytes("\x1b?p\x1b?q\x1b?r\x1b?s\x1b?t\x1b?u\x1b?v\x1b?w\x1b?x\x1b?y"),
-                          bytes("0123456789")}});
+                          bytes("0123456789")},
+                         {"number pad's other keys", bytes("\x1b?n\x1b?Md"), bytes("d")}});
+    expect_rows("linux", {{"number pad's 5 as another string", bytes("\x1b[Gd"), bytes("5d")}});
 }
 
 TEST(KeyFilter, WaitsOnlyWhileASequenceIsUnderWay)

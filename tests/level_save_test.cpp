@@ -136,6 +136,54 @@ TEST_F(LevelSave, AnOriginalThatCannotBeKeptNeedsTheUsersWord)
     EXPECT_EQ(files_in_folder(), 1u);
 }
 
+// A level file that exists but cannot be read is not replaced unasked: the
+// editor never saw it.
+TEST_F(LevelSave, AFileThatCouldNotBeReadIsOverwrittenOnlyWhenAgreed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    write_file(path("level"), "1 2 3");
+    ASSERT_EQ(chown(path("level").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(path("level").c_str(), 0200), 0);
+    // Three answers of the child's, three bits each.
+    int answers = as_nobody([&] {
+        load("level");
+        int first = save();
+        int second = save(OVERWRITE_UNREAD);
+        return static_cast<int>(level_file_read_error() == EACCES) | first << 1 | second << 4;
+    });
+    EXPECT_EQ(answers & 1, 1) << "the reason is kept";
+    EXPECT_EQ(answers >> 1 & 7, SAVE_UNREAD_FILE);
+    EXPECT_EQ(answers >> 4 & 7, SAVE_DONE);
+    EXPECT_EQ(read_file(path("level")), default_level_text());
+
+    load("missing");
+    EXPECT_EQ(level_file_read_error(), 0) << "a missing file is no trouble";
+}
+
+// Where the folder can be entered but not listed, a damaged original is
+// still kept and the level saved, and edits can still be kept in a copy.
+TEST_F(LevelSave, AFolderThatCannotBeListedTakesSavesAndCopies)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    write_file(path("level"), "1 2 x");
+    ASSERT_EQ(chown(path("level").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0300), 0);
+    int answers = as_nobody([&] {
+        load("level");
+        std::string copy;
+        int kept = save_recovery_copy(&copy) == 0 && copy == "level.save";
+        return kept | save() << 1 | static_cast<int>(save_report() == "Damaged original kept in: level.orig\n") << 4;
+    });
+    EXPECT_EQ(answers & 1, 1) << "recovery copy";
+    EXPECT_EQ(answers >> 1 & 7, SAVE_DONE);
+    EXPECT_EQ(answers >> 4, 1) << "damaged original kept and reported";
+    EXPECT_EQ(read_file(path("level.orig")), "1 2 x");
+}
+
 // A file with two names is written in place: on a full disk that fails
 // before a byte of it changes. Numbers this long need more blocks than the
 // old file has.

@@ -96,6 +96,7 @@ class EditorTerminal {
     // Closes the terminal, as when its window is closed.
     void hang_up();
     void send_signal(int signal) const;
+    pid_t pid() const { return pid_; }
     // Processor time the editor has used so far, in seconds.
     double cpu_seconds() const;
 

@@ -26,6 +26,17 @@ std::string with_cell(std::string text, int row, int col, char digit);
 // user could not be changed.
 int as_nobody(const std::function<int()> &function);
 
+// A system call that is to fail, and the errno value it fails with.
+struct FailingCall {
+    long number; // SYS_...
+    int error;
+};
+
+// Runs the function in a child process in which the calls given fail at
+// once, as on a system or file system without them; returns what the
+// function returns, or 255 when the calls could not be made to fail.
+int with_failing_calls(const std::vector<FailingCall> &calls, const std::function<int()> &function);
+
 // Each test gets a new folder of its own, removed after it; a test that
 // enters it works there, and leaves it again at its end.
 class TempFolderTest : public ::testing::Test {

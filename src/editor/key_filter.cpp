@@ -1,7 +1,9 @@
 #include "editor/key_filter.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include <curses.h>
 #include <term.h>
@@ -25,9 +27,9 @@ enum FilterState {
 
 static FilterState state = PLAIN;
 static long deadline_ms;
-// How many bytes of the control sequence under way came after ESC [, and
-// whether all of them were digits, as in the parameters of a key.
-static int sequence_length;
+// Whether any byte of the sequence under way came after ESC [ or ESC O,
+// and whether all of them were digits, as in the parameters of a key.
+static bool sequence_has_bytes;
 static bool sequence_is_digits;
 // An OSC string may also end with BEL.
 static bool string_ends_at_bell;
@@ -42,17 +44,14 @@ struct NumberPadKey {
     int code;
     int digit;
 };
-constexpr int MOST_NUMBER_PAD_KEYS = 32;
-static NumberPadKey number_pad_keys[MOST_NUMBER_PAD_KEYS];
-static int number_pad_key_count;
+static std::vector<NumberPadKey> number_pad_keys;
 
 // In application mode the number pad sends ESC O p to ESC O y for 0 to 9
 // (ESC ? p to ESC ? y on a VT52); ESC O or ESC ? with another letter is
 // one of its other keys.
 static bool is_number_pad_string(const char *string)
 {
-    return string[0] == ESCAPE && (string[1] == 'O' || string[1] == '?') && string[2] != '\0' &&
-           string[3] == '\0';
+    return std::strlen(string) == 3 && string[0] == ESCAPE && (string[1] == 'O' || string[1] == '?');
 }
 
 static int number_pad_digit_of(int final_byte)
@@ -63,20 +62,15 @@ static int number_pad_digit_of(int final_byte)
 static void note_number_pad_key(const char *string, int digit)
 {
     int code = key_defined(string);
-    if (code <= 0 || digit == ERR || number_pad_key_count == MOST_NUMBER_PAD_KEYS)
-        return;
-    for (int i = 0; i < number_pad_key_count; i++)
-        if (number_pad_keys[i].code == code) {
-            number_pad_keys[i].digit = digit;
-            return;
-        }
-    number_pad_keys[number_pad_key_count++] = NumberPadKey{code, digit};
+    if (code > 0)
+        number_pad_keys.push_back(NumberPadKey{code, digit});
 }
 
-// The names terminfo gives the number pad's keys, by the digit in their
-// place on the pad. Some descriptions name the keys by another layout
-// (vt100's ka1 is ESC O q, the 1); what the key sends, where it is one of
-// the pad's own strings, tells the digit better than the name.
+// Whatever names the description gives the pad's own strings (vt100's ka1
+// is ESC O q, the 1; vt52's kf0 is ESC ? y, the 9), curses decodes them,
+// and the string tells the digit. A key named for a place on the pad that
+// sends some other string (the Linux console's kb2) is the digit in that
+// place.
 static void prepare_number_pad()
 {
     static const struct {
@@ -84,29 +78,25 @@ static void prepare_number_pad()
         int digit;
     } PAD[] = {{"ka1", '7'}, {"ka2", '8'}, {"ka3", '9'}, {"kb1", '4'}, {"kb2", '5'},
                {"kb3", '6'}, {"kc1", '1'}, {"kc2", '2'}, {"kc3", '3'}, {"kpZRO", '0'}};
-    number_pad_key_count = 0;
-    for (const auto &key : PAD) {
-        const char *string = tigetstr(key.name);
-        if (string == nullptr || string == reinterpret_cast<char *>(-1))
-            continue;
-        note_number_pad_key(string, is_number_pad_string(string) ? number_pad_digit_of(string[2]) : key.digit);
-    }
-    // Where the description gives the pad's strings other names (vt52's
-    // kf0 is ESC ? y, the 9), curses still decodes them.
+    number_pad_keys.clear();
     for (char introducer : {'O', '?'})
         for (int final_byte = 'p'; final_byte <= 'y'; final_byte++) {
             const char string[] = {ESCAPE, introducer, static_cast<char>(final_byte), '\0'};
             note_number_pad_key(string, number_pad_digit_of(final_byte));
         }
+    for (const auto &key : PAD) {
+        // An extended name the description lacks is no string capability.
+        const char *string = tigetstr(key.name);
+        if (string != nullptr && string != reinterpret_cast<char *>(-1) && !is_number_pad_string(string))
+            note_number_pad_key(string, key.digit);
+    }
 }
 
 void prepare_key_filter()
 {
-    state = PLAIN;
     // kmous is a string capability, so the answer is never (char *)-1.
     const char *mouse_key = tigetstr("kmous");
-    std::size_t length = mouse_key != nullptr ? std::strlen(mouse_key) : 0;
-    mouse_report_is_raw = length > 0 && mouse_key[length - 1] == 'M';
+    mouse_report_is_raw = mouse_key != nullptr && std::strcmp(mouse_key, "\033[M") == 0;
     prepare_number_pad();
 }
 
@@ -124,17 +114,11 @@ static int expect_raw_bytes(int count, long now_ms)
     return swallow(IN_RAW_BYTES, now_ms);
 }
 
-static int expect_control_sequence(long now_ms)
+static int expect_control_sequence(FilterState kind, long now_ms)
 {
-    sequence_length = 0;
+    sequence_has_bytes = false;
     sequence_is_digits = true;
-    return swallow(IN_CONTROL_SEQUENCE, now_ms);
-}
-
-static int expect_ss3(long now_ms)
-{
-    sequence_length = 0;
-    return swallow(IN_SS3, now_ms);
+    return swallow(kind, now_ms);
 }
 
 static int expect_string(bool ends_at_bell, long now_ms)
@@ -155,14 +139,9 @@ static bool is_byte(int key)
     return key >= 0 && key <= 0xFF;
 }
 
-static bool is_parameter(int key)
+static bool is_parameter_or_intermediate(int key)
 {
-    return key >= 0x30 && key <= 0x3F;
-}
-
-static bool is_intermediate(int key)
-{
-    return key >= 0x20 && key <= 0x2F;
+    return key >= 0x20 && key <= 0x3F;
 }
 
 static bool is_final_byte(int key)
@@ -172,10 +151,9 @@ static bool is_final_byte(int key)
 
 static int number_pad_digit_for_code(int key)
 {
-    for (int i = 0; i < number_pad_key_count; i++)
-        if (number_pad_keys[i].code == key)
-            return number_pad_keys[i].digit;
-    return ERR;
+    auto found = std::find_if(number_pad_keys.begin(), number_pad_keys.end(),
+                              [key](const NumberPadKey &pad_key) { return pad_key.code == key; });
+    return found != number_pad_keys.end() ? found->digit : ERR;
 }
 
 static int take_plain_key(int key, long now_ms)
@@ -183,7 +161,8 @@ static int take_plain_key(int key, long now_ms)
     if (key == ESCAPE)
         return swallow(AFTER_ESCAPE, now_ms);
     if (key == KEY_MOUSE)
-        return mouse_report_is_raw ? expect_raw_bytes(3, now_ms) : expect_control_sequence(now_ms);
+        return mouse_report_is_raw ? expect_raw_bytes(3, now_ms)
+                                   : expect_control_sequence(IN_CONTROL_SEQUENCE, now_ms);
     int digit = number_pad_digit_for_code(key);
     return digit != ERR ? digit : key;
 }
@@ -192,9 +171,9 @@ static int after_escape(int key, long now_ms)
 {
     switch (key) {
     case '[':
-        return expect_control_sequence(now_ms);
+        return expect_control_sequence(IN_CONTROL_SEQUENCE, now_ms);
     case 'O':
-        return expect_ss3(now_ms);
+        return expect_control_sequence(IN_SS3, now_ms);
     case '?':
         return swallow(IN_VT52_KEYPAD, now_ms);
     case ']':
@@ -211,12 +190,14 @@ static int after_escape(int key, long now_ms)
 
 static int in_control_sequence(int key, long now_ms)
 {
-    bool first = sequence_length++ == 0;
+    bool first = !sequence_has_bytes;
+    sequence_has_bytes = true;
     // rxvt ends its Shift keys with '$' right after the parameters, as in
     // ESC [ 2 $ (where '$' would otherwise start the intermediates).
     if (key == '$' && !first && sequence_is_digits)
         return end_sequence(ERR);
-    if (is_parameter(key) || is_intermediate(key)) {
+    // The Linux console's F1 to F5 are ESC [ [ and a letter.
+    if (is_parameter_or_intermediate(key) || (key == '[' && first)) {
         sequence_is_digits = sequence_is_digits && key >= '0' && key <= '9';
         return swallow(IN_CONTROL_SEQUENCE, now_ms);
     }
@@ -224,9 +205,6 @@ static int in_control_sequence(int key, long now_ms)
     // curses did not decode.
     if (key == 'M' && first)
         return expect_raw_bytes(3, now_ms);
-    // The Linux console's F1 to F5: ESC [ [ and a letter.
-    if (key == '[' && first)
-        return expect_raw_bytes(1, now_ms);
     return is_final_byte(key) ? end_sequence(ERR) : NOT_PART;
 }
 
@@ -234,13 +212,31 @@ static int in_control_sequence(int key, long now_ms)
 // is a chord, which acts as nothing.
 static int in_ss3(int key, long now_ms)
 {
-    if (is_parameter(key)) {
-        sequence_length++;
+    if (is_parameter_or_intermediate(key)) {
+        sequence_has_bytes = true;
         return swallow(IN_SS3, now_ms);
     }
     if (!is_final_byte(key))
         return NOT_PART;
-    return end_sequence(sequence_length > 0 ? ERR : number_pad_digit_of(key));
+    return end_sequence(sequence_has_bytes ? ERR : number_pad_digit_of(key));
+}
+
+// A VT52's number pad in application mode: a digit, '.' (n) or Enter (M).
+static int in_vt52_keypad(int key)
+{
+    int digit = number_pad_digit_of(key);
+    if (digit != ERR || key == 'n' || key == 'M')
+        return end_sequence(digit);
+    return NOT_PART;
+}
+
+static int in_string(int key, long now_ms)
+{
+    if (key == ESCAPE)
+        return swallow(IN_STRING_AFTER_ESCAPE, now_ms);
+    if (key == BELL && string_ends_at_bell)
+        return end_sequence(ERR);
+    return is_byte(key) ? swallow(IN_STRING, now_ms) : NOT_PART;
 }
 
 // Whether the key ends or continues the sequence under way: ERR when it is
@@ -258,26 +254,19 @@ static int continue_sequence(int key, long now_ms)
     case IN_SS3:
         return in_ss3(key, now_ms);
     case IN_VT52_KEYPAD:
-        return key >= 0x20 && key <= 0x7E ? end_sequence(number_pad_digit_of(key)) : NOT_PART;
+        return in_vt52_keypad(key);
     case IN_STRING:
-        if (key == ESCAPE)
-            return swallow(IN_STRING_AFTER_ESCAPE, now_ms);
-        if (key == BELL && string_ends_at_bell)
-            return end_sequence(ERR);
-        return is_byte(key) ? swallow(IN_STRING, now_ms) : NOT_PART;
+        return in_string(key, now_ms);
     case IN_STRING_AFTER_ESCAPE:
-        if (key == '\\')
-            return end_sequence(ERR);
         // Anything but ST after an Escape breaks the string off, and the
         // Escape begins whatever comes next, as a terminal takes it.
-        state = AFTER_ESCAPE;
-        return after_escape(key, now_ms);
+        return key == '\\' ? end_sequence(ERR) : after_escape(key, now_ms);
     case IN_RAW_BYTES:
-        if (!is_byte(key))
-            return NOT_PART;
-        return --raw_bytes_left > 0 ? swallow(IN_RAW_BYTES, now_ms) : end_sequence(ERR);
+        break;
     }
-    return NOT_PART;
+    if (!is_byte(key))
+        return NOT_PART;
+    return --raw_bytes_left > 0 ? swallow(IN_RAW_BYTES, now_ms) : end_sequence(ERR);
 }
 
 static void forget_expired_sequence(long now_ms)
