@@ -21,7 +21,10 @@ constexpr int GAP = -101;
 
 std::vector<int> bytes(const std::string &text)
 {
-    return std::vector<int>(text.begin(), text.end());
+    std::vector<int> keys;
+    for (unsigned char byte : text)
+        keys.push_back(byte);
+    return keys;
 }
 
 // Key codes that no binding names do nothing in the editor.
@@ -50,6 +53,8 @@ class Keyboard {
             std::abort();
         keypad(stdscr, TRUE);
         nodelay(stdscr, TRUE);
+        // Eight bits, as from a terminal, which a pipe cannot say.
+        meta(stdscr, TRUE);
         set_escdelay(20);
         prepare_key_filter();
     }
@@ -112,6 +117,7 @@ void expect_rows(const char *type, const std::vector<Row> &rows)
 // once, however the sequence before it ended.
 const std::vector<Row> ANY_TERMINAL = {
     {"plain keys", bytes("w1 q") + std::vector<int>{0}, bytes("w1 q") + std::vector<int>{0}},
+    {"letters beyond ASCII are no bound keys", bytes("\xc3\xa9\xc3\xa4"), bytes("\xc3\xa9\xc3\xa4")},
     {"CSI with parameters", bytes("\x1b[1;5C5d"), bytes("5d")},
     {"CSI, parameter bytes 0x30 to 0x3F", bytes("\x1b[0?<=>9:;@d"), bytes("d")},
     {"CSI with intermediates", bytes("\x1b[ /~d\x1b[ !Fd"), bytes("dd")},
