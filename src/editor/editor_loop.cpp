@@ -158,14 +158,6 @@ static std::string keep_edits()
     exit_with_text(keep_edits());
 }
 
-static void act_on_signals()
-{
-    if (termination_noted)
-        end_after_termination();
-    if (hangup_noted)
-        end_after_hangup();
-}
-
 static long monotonic_ms()
 {
     struct timespec now;
@@ -173,30 +165,41 @@ static long monotonic_ms()
     return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Sleeps until the keyboard has something to read, a held back signal
-// arrives, or timeout_ms have passed (never, when it is negative). Tells
-// whether the keyboard said it was readable.
-static bool wait_for_signal_or_input(long timeout_ms)
+// What ended the wait for a key.
+enum Wakening { INPUT_READY, WOKEN, KEYBOARD_GONE };
+
+// Sleeps until the keyboard has something to read or went away, a held
+// back signal arrives, or timeout_ms have passed (never, when it is
+// negative).
+static Wakening wait_for_signal_or_input(long timeout_ms)
 {
     struct pollfd keyboard = {STDIN_FILENO, POLLIN, 0};
     struct timespec timeout = {static_cast<time_t>(timeout_ms / 1000), (timeout_ms % 1000) * 1000000};
     if (ppoll(&keyboard, 1, timeout_ms < 0 ? nullptr : &timeout, mask_while_waiting()) <= 0)
-        return false;
+        return WOKEN;
     if (keyboard.revents & (POLLHUP | POLLERR | POLLNVAL))
-        end_after_hangup();
-    return true;
+        return KEYBOARD_GONE;
+    return INPUT_READY;
 }
 
-// Reads return at once, and the screen is repainted before each of them.
-// Only when a read has found nothing, so that no key curses has read ahead
-// is waiting, does the loop sleep until the keyboard or a signal wakes it,
-// or until the rest of an escape sequence has had its time.
+static bool keyboard_gone;
+
+// The next key to act on, or ERR when nobody is left to edit: a hangup or
+// a termination was noted, or the keyboard is gone.
+//
+// Keys already waiting, in the terminal or read ahead by curses, are taken
+// one after another without painting, so that a paste or a script costs
+// one repaint, not one per key. Only when no key is waiting does the
+// screen catch up, once; then the loop sleeps until the keyboard or a
+// signal wakes it, or until the rest of an escape sequence has had its
+// time. Signals are held back outside that sleep, so none is missed and
+// none cuts into the keys before it.
 static int read_key()
 {
     bool keyboard_was_readable = false;
     for (;;) {
-        act_on_signals();
-        draw_screen(notice);
+        if (hangup_noted || termination_noted)
+            return ERR;
         int key = wgetch(stdscr);
         if (key == KEY_RESIZE) {
             fit_to_new_size();
@@ -204,20 +207,34 @@ static int read_key()
             continue;
         }
         if (key != ERR) {
+            keyboard_was_readable = false;
             key = filter_key(key, monotonic_ms());
             if (key != ERR)
                 return key;
-            keyboard_was_readable = false;
             continue;
         }
         // Readable, yet nothing to read: a keyboard that is no terminal is
         // at its end. A terminal is not: it says that it went away through
         // poll or a hangup, and this is what it looks like after a suspend,
         // when curses has discarded the keys typed ahead.
-        if (keyboard_was_readable && isatty(STDIN_FILENO) == 0)
-            end_after_hangup();
-        keyboard_was_readable = wait_for_signal_or_input(key_wait_ms(monotonic_ms()));
+        keyboard_gone = keyboard_was_readable && isatty(STDIN_FILENO) == 0;
+        if (keyboard_gone)
+            return ERR;
+        draw_screen(notice);
+        Wakening woken = wait_for_signal_or_input(key_wait_ms(monotonic_ms()));
+        keyboard_gone = woken == KEYBOARD_GONE;
+        if (keyboard_gone)
+            return ERR;
+        keyboard_was_readable = woken == INPUT_READY;
     }
+}
+
+// The one place the loop ends, when read_key has found nobody left.
+[[noreturn]] static void end_as_asked()
+{
+    if (termination_noted)
+        end_after_termination();
+    end_after_hangup();
 }
 
 static bool is_quit_key(int key)
@@ -231,6 +248,8 @@ static bool is_quit_key(int key)
 void handle_key()
 {
     int key = read_key();
+    if (key == ERR)
+        end_as_asked();
     if (!is_quit_key(key))
         consent = SaveConsent{};
     else if (notice_kind == CHANGED_ON_DISK_WARNING && notice_is_visible())
@@ -246,7 +265,7 @@ void handle_key()
 // A level file that exists but could not be read is named with the reason,
 // since the default level stands in for it. Edits that an earlier run could
 // not save are named, not loaded: the user decides what to do with them.
-static void mention_start_up_notices()
+void show_start_up_notices()
 {
     NoticeKind kinds[2] = {NO_NOTICE, NO_NOTICE};
     Notice notices[2];
@@ -267,10 +286,6 @@ static void mention_start_up_notices()
 
 void editor_loop()
 {
-    hold_signals();
-    mention_start_up_notices();
-    for (;;) {
+    for (;;)
         handle_key();
-        draw_screen(notice);
-    }
 }

@@ -1,11 +1,17 @@
-// The editor loop: one key at a time, repainting while it waits.
+// The editor loop: one key at a time, repainting when no key is waiting.
 #ifndef QUORVELLA_EDITOR_LOOP_HPP
 #define QUORVELLA_EDITOR_LOOP_HPP
 
+// What start-up has to say in the legend area, until the first key: a
+// level file that could not be read, a recovery copy newer than it. The
+// folder is searched for copies here, after the first frame is out.
+void show_start_up_notices();
+
+// Acts on one key at a time, repainting whenever no key is waiting.
 [[noreturn]] void editor_loop();
 
-// Waits for one key, repainting before every poll, and acts on it. Returns
-// after the key has been acted on; a successful quit does not return.
+// Waits for one key and acts on it. Returns after the key has been acted
+// on; a successful quit, a hangup or a termination does not return.
 void handle_key();
 
 #endif

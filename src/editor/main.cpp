@@ -82,7 +82,11 @@ int main(int argc, char **argv)
     prepare_key_filter();
     check_screen_size();
     create_windows(LEVEL_ROWS, LEVEL_COLS, 1, 1);
-    draw_screen();
+    // The cursor is in its place before the first frame, so that no frame
+    // shows it anywhere else.
     cursor = Position{13, 13};
+    draw_screen();
+    hold_signals();
+    show_start_up_notices();
     editor_loop();
 }

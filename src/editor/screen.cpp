@@ -124,6 +124,9 @@ static void put_back(WINDOW *window, const WindowPlace &place)
     touchwin(window);
 }
 
+// curses has already marked the whole terminal for a repaint. The blank
+// standard screen is handed over at once, so that the next read, which
+// refreshes the window it reads through, has nothing to paint alone.
 void fit_to_new_size()
 {
     werase(stdscr);
@@ -131,5 +134,5 @@ void fit_to_new_size()
         put_back(level_window, level_place);
         put_back(status_window, STATUS_PLACE);
     }
-    clearok(curscr, TRUE);
+    wnoutrefresh(stdscr);
 }

@@ -33,7 +33,7 @@ void create_windows(int lines, int cols, int top, int left);
 bool screen_is_big_enough();
 
 // After the terminal has changed size: the windows go back to their own
-// places and sizes where they fit, and the next repaint redraws the whole
+// places and sizes where they fit; the next repaint redraws the whole
 // terminal, which may have lost any part of its picture.
 void fit_to_new_size();
 
