@@ -1,21 +1,34 @@
-// Measures the editor at rest and under keys, through the same terminal as
-// the tests: processor time and bytes while idle, the time from a key to
-// its effect on screen, and a burst of keys after a long idle.
-// Usage: editor_bench   (prints one line per measure; exits 1 if a burst
-// key was lost or acted on twice)
+// Measures the editor through the same terminal as the tests: processor
+// time and bytes while idle, the time from a key to its effect on screen, a
+// burst of keys after a long idle, a paste of many keys, a storm of
+// resizes, and --check over a pack of levels. Each load is printed beside
+// its floor, measured in the same run.
+// Usage: editor_bench   (prints one line per measure; exits 1 if a key was
+// lost or acted on twice)
 #include "terminal.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 const Look CURSOR{'X', colour::BLUE, colour::YELLOW, false};
+const Look BLOCK{' ', colour::WHITE, colour::CYAN, false};
+
+double ms_since(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 // Microseconds from sending the key until the cursor shows at (13, col).
 double key_to_screen_us(EditorTerminal &term, char key, int col)
@@ -32,12 +45,95 @@ double key_to_screen_us(EditorTerminal &term, char key, int col)
     return std::chrono::duration<double, std::micro>(seen - sent).count();
 }
 
+// The same number of bytes through the same kind of terminal to a program
+// that only reads them: what no editor can beat.
+double floor_ms(std::size_t bytes)
+{
+    Launch reader;
+    reader.program = "/bin/sh";
+    EditorTerminal term(
+        {"-c", "stty raw -echo; echo ready; head -c " + std::to_string(bytes) + " >/dev/null; echo done"}, 40, 80,
+        reader);
+    term.wait_for([&] { return term.text(0).substr(0, 5) == "ready"; });
+    Clock::time_point start = Clock::now();
+    term.send(std::string(bytes, 'a'));
+    term.wait_for([&] { return term.text(1).find("done") != std::string::npos; }, 60000);
+    return ms_since(start);
+}
+
+// Keys that end where they began, with a block under the cursor, then one
+// move right.
+bool paste(std::size_t keys)
+{
+    EditorTerminal term({"bench-level"});
+    term.wait_for_cursor(13, 13);
+    term.pump(300);
+    std::size_t bytes_before = term.output().size();
+    long writes_before = term.write_calls();
+    std::string text;
+    while (text.size() + 9 < keys)
+        text += "wasd01234";
+    text += std::string(keys - text.size() - 1, '4') + "d";
+    Clock::time_point start = Clock::now();
+    term.send(text);
+    bool done = term.wait_for([&] { return term.cell(13, 14) == CURSOR && term.cell(13, 13) == BLOCK; }, 60000);
+    double took = ms_since(start);
+    std::printf("paste of %zu keys: %.0f ms, %zu bytes in %ld writes (floor: %.0f ms to read them)\n", keys, took,
+                term.output().size() - bytes_before, term.write_calls() - writes_before, floor_ms(keys));
+    return done;
+}
+
+void resize_storm()
+{
+    EditorTerminal term({"bench-level"});
+    term.wait_for_cursor(13, 13);
+    term.pump(300);
+    std::size_t frame = term.output().size();
+    double cpu_before = term.cpu_seconds();
+    std::size_t bytes = 0;
+    for (int i = 0; i < 50; i++) {
+        term.resize(40 + i % 2, 80 + i);
+        bytes += term.pump(20);
+    }
+    bytes += term.pump(300);
+    std::printf("50 resizes in 1 s: %zu bytes (%.1f first frames), %.0f ms of processor\n", bytes,
+                static_cast<double>(bytes) / static_cast<double>(frame), 1000 * (term.cpu_seconds() - cpu_before));
+}
+
+// A pack of small levels, --check over it against cat over it.
+void check_a_pack(int files)
+{
+    std::filesystem::create_directory("pack");
+    for (int i = 0; i < files; i++) {
+        std::ofstream level("pack/" + std::to_string(i) + ".lvl");
+        for (int cell = 0; cell < 29 * 28; cell++)
+            level << (cell * 7 + i) % 5 << (cell % 28 == 27 ? " \n" : " ");
+        level << '1';
+    }
+    auto best_ms = [](const std::string &command) {
+        double best = 1e9;
+        for (int run = 0; run < 3; run++) {
+            Clock::time_point start = Clock::now();
+            if (std::system(command.c_str()) < 0)
+                return -1.0;
+            best = std::min(best, ms_since(start));
+        }
+        return best;
+    };
+    double check = best_ms("\"" QUORVELLA_EDIT "\" --check pack/*.lvl >/dev/null");
+    double cat = best_ms("cat pack/*.lvl >/dev/null");
+    std::printf("--check over %d levels: %.0f ms (floor: cat over them, %.0f ms; %.2f times)\n", files, check, cat,
+                check / cat);
+}
+
 } // namespace
 
 int main()
 {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "quorvella-bench";
-    std::filesystem::create_directories(folder);
+    char name[] = "/tmp/quorvella-bench.XXXXXX";
+    if (mkdtemp(name) == nullptr)
+        return 1;
+    std::filesystem::path folder = name;
     std::filesystem::current_path(folder);
     EditorTerminal term({"bench-level"});
     term.wait_for_cursor(13, 13);
@@ -63,8 +159,12 @@ int main()
     bool all_acted = term.wait_for_cursor(13, (13 + 100) % 28);
     term.pump(300);
     all_acted = all_acted && term.cell(13, (13 + 100) % 28) == CURSOR;
-    std::printf("burst of 100 moves after 3 s idle: %s\n",
-                all_acted ? "each acted on once" : "LOST OR REPEATED");
+    std::printf("burst of 100 moves after 3 s idle: %s\n", all_acted ? "each acted on once" : "LOST OR REPEATED");
+
+    all_acted = paste(10000) && all_acted;
+    all_acted = paste(100000) && all_acted;
+    resize_storm();
+    check_a_pack(10000);
     std::filesystem::current_path("/");
     std::filesystem::remove_all(folder);
     return all_acted ? 0 : 1;

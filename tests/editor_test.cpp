@@ -81,6 +81,21 @@ bool sends_colour(const std::string &output)
     return false;
 }
 
+// What the output prints, without its escape sequences.
+std::string printed_characters(const std::string &output)
+{
+    std::string printed;
+    for (std::size_t at = 0; at < output.size(); at++) {
+        if (output[at] != '\x1b')
+            printed += output[at];
+        else if (at + 1 < output.size() && output[at + 1] == '[')
+            at = output.find_first_not_of("0123456789;?[", at + 1);
+        else
+            at++;
+    }
+    return printed;
+}
+
 // Each test runs in a folder of its own, which the editor sees as its
 // working folder.
 class Editor : public TempFolderTest {
@@ -849,11 +864,16 @@ TEST_F(Editor, CheckAndPrintWithoutATerminal)
 
 // ---- Terminal traffic -------------------------------------------------------
 
-TEST_F(Editor, SendsNothingWhileIdleAndLittlePerKey)
+// The first frame shows the cursor in its place and nowhere else; idle, the
+// editor sends nothing; a key sends what changed; a resize, one frame.
+TEST_F(Editor, SendsNothingWhileIdleLittlePerKeyAndOneFramePerResize)
 {
     EditorTerminal term({"level"});
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
     term.pump(300);
+    const std::string shown = printed_characters(term.output());
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 'X'), 1) << "one cursor drawn";
+    const std::size_t first_frame = term.output().size();
     EXPECT_EQ(term.pump(1000), 0u);
     std::size_t before = term.output().size();
     term.type("d");
@@ -863,6 +883,46 @@ TEST_F(Editor, SendsNothingWhileIdleAndLittlePerKey)
     EXPECT_GT(move_bytes, 0u);
     EXPECT_LT(move_bytes, 64u) << term.output().substr(before, 200);
     EXPECT_EQ(term.pump(500), 0u);
+
+    before = term.output().size();
+    term.resize(41, 81);
+    ASSERT_TRUE(term.wait_for_cursor(13, 14));
+    term.pump(300);
+    EXPECT_LT(term.output().size() - before, first_frame * 3 / 2) << "one repaint, not two";
+}
+
+// A paste: every key acts once and in order, and the screen catches up in
+// a few frames, not one per key.
+TEST_F(Editor, ALongPasteActsKeyByKeyAndPaintsLittle)
+{
+    EditorTerminal term({"level"});
+    ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    term.pump(300);
+    const std::size_t first_frame = term.output().size();
+    std::string level = default_level_text();
+    int row = 13;
+    int col = 13;
+    std::string keys;
+    unsigned random = 1;
+    for (int i = 0; i < 30000; i++) {
+        random = random * 1103515245 + 12345;
+        char key = "wasdWASD01234 fc"[random >> 16 & 15];
+        keys += key;
+        if (key == 'w' || key == 'W' || key == 's' || key == 'S')
+            row = (row + (key == 'w' || key == 'W' ? 28 : 1)) % 29;
+        else if (key == 'a' || key == 'A' || key == 'd' || key == 'D')
+            col = (col + (key == 'a' || key == 'A' ? 27 : 1)) % 28;
+        else if (key == 'f' || key == 'c')
+            std::replace(level.begin(), level.end() - 1, key == 'f' ? '0' : '2', key == 'f' ? '2' : '0');
+        else
+            level = with_cell(level, row, col, key == ' ' ? '0' : key);
+    }
+    term.send(keys);
+    EXPECT_TRUE(term.wait_for_picture(screen_of(level, row, col), COLOUR_KEYS, 20000));
+    EXPECT_LT(term.output().size() - first_frame, 12 * first_frame) << "a few frames in all, not one a key";
+    term.type("q");
+    ASSERT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(read_file("level"), level);
 }
 
 } // namespace

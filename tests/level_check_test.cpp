@@ -11,9 +11,7 @@ std::vector<std::string> judged(std::string text)
 {
     reset_level();
     ReadReport report;
-    std::FILE *file = fmemopen(text.empty() ? nullptr : &text[0], text.size(), "r");
-    read_grid(file, &report);
-    std::fclose(file);
+    read_grid_from_text(text, &report);
     std::vector<std::string> lines;
     for (const Finding &finding : judge_level(text, report, level_grid)) {
         int line = 0;

@@ -60,12 +60,13 @@ int colour_index(const VTermColor &colour, bool foreground)
     // curses would take these over the terminal's real size.
     unsetenv("LINES");
     unsetenv("COLUMNS");
+    const char *program = launch.program.empty() ? QUORVELLA_EDIT : launch.program.c_str();
     std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(QUORVELLA_EDIT));
+    argv.push_back(const_cast<char *>(program));
     for (const std::string &arg : args)
         argv.push_back(const_cast<char *>(arg.c_str()));
     argv.push_back(nullptr);
-    execv(QUORVELLA_EDIT, argv.data());
+    execv(program, argv.data());
     _exit(127);
 }
 
@@ -211,7 +212,18 @@ void EditorTerminal::type(const std::string &text)
 
 void EditorTerminal::send(const std::string &bytes)
 {
-    send_to_editor(bytes.data(), bytes.size(), this);
+    // What the editor writes meanwhile is read, so that neither side waits
+    // for the other.
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t written = write(master_, bytes.data() + done, bytes.size() - done);
+        if (written > 0)
+            done += static_cast<std::size_t>(written);
+        else if (errno == EAGAIN)
+            read_available(1);
+        else if (errno != EINTR)
+            return;
+    }
 }
 
 void EditorTerminal::resize(int lines, int cols)
@@ -246,6 +258,15 @@ double EditorTerminal::cpu_seconds() const
     for (int i = 1; i <= 13 && stat >> field; i++) {}
     stat >> user_ticks >> system_ticks;
     return static_cast<double>(user_ticks + system_ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+long EditorTerminal::write_calls() const
+{
+    std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+    std::string name;
+    long count = 0;
+    while (io >> name >> count && name != "syscw:") {}
+    return count;
 }
 
 bool EditorTerminal::in_normal_mode() const

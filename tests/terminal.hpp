@@ -37,6 +37,7 @@ struct Launch {
     bool keyboard_at_eof = false;              // standard input from /dev/null
     bool errors_on_terminal = false;           // standard error on the terminal, as from a shell
     std::vector<std::string> environment = {}; // NAME=value, set for the editor alone
+    std::string program = {};                  // another program in its place, for comparison
 };
 
 // The usual terminal with settings for the editor alone.
@@ -99,6 +100,8 @@ class EditorTerminal {
     pid_t pid() const { return pid_; }
     // Processor time the editor has used so far, in seconds.
     double cpu_seconds() const;
+    // How many times the editor has called write so far.
+    long write_calls() const;
 
     // Echo, line editing and flow control on, as a shell expects the
     // terminal.

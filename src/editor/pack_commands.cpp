@@ -26,13 +26,19 @@ constexpr std::size_t MOST_TEXT_READ = std::size_t{16} << 20;
     std::exit(status);
 }
 
-static int read_text(std::FILE *file, std::string *text)
+static int read_text(int fd, std::string *text)
 {
     char buffer[65536];
-    std::size_t got;
-    while (text->size() < MOST_TEXT_READ && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text->append(buffer, got);
-    return std::ferror(file) ? EIO : 0;
+    while (text->size() < MOST_TEXT_READ) {
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno != EINTR)
+            return errno;
+        if (got == 0)
+            return 0;
+        if (got > 0)
+            text->append(buffer, static_cast<std::size_t>(got));
+    }
+    return 0;
 }
 
 // ---- --check ---------------------------------------------------------------
@@ -54,26 +60,22 @@ static void print_finding(const char *path, const std::string &text, const Findi
 // over the same bytes. Tells whether it has an error.
 static bool check_file(const char *path)
 {
-    std::FILE *file = nullptr;
+    int fd = -1;
     struct stat info;
     std::string text;
-    int error = open_level_file(path, &file, &info);
+    int error = open_level_file(path, &fd, &info);
     if (error == 0) {
-        error = read_text(file, &text);
-        std::fclose(file);
+        error = read_text(fd, &text);
+        close(fd);
     }
     if (error != 0) {
         std::printf("%s: error: cannot be read: %s; the editor would start from the default level\n", path,
                     std::strerror(error));
         return true;
     }
-    file = fmemopen(text.empty() ? nullptr : &text[0], text.size(), "r");
     reset_level();
     ReadReport report;
-    if (file != nullptr) {
-        read_grid(file, &report);
-        std::fclose(file);
-    }
+    read_grid_from_text(text, &report);
     bool has_error = false;
     for (const Finding &finding : judge_level(text, report, level_grid)) {
         print_finding(path, text, finding);
@@ -187,17 +189,17 @@ void run_print(int count, char **paths)
         std::fputs("Usage: quorvella-edit --print LEVEL_FILE\n", stderr);
         end_with(2);
     }
-    std::FILE *file = nullptr;
+    int fd = -1;
     struct stat info;
-    int error = open_level_file(paths[0], &file, &info);
+    int error = open_level_file(paths[0], &fd, &info);
     if (error != 0) {
         std::fprintf(stderr, "quorvella-edit: cannot open %s: %s\n", paths[0], std::strerror(error));
         end_with(1);
     }
     reset_level();
     ReadReport report;
-    read_grid(file, &report);
-    std::fclose(file);
+    read_grid(fd, &report);
+    close(fd);
     // The looks need a terminal that can show reverse video and put it off
     // again; dumb terminals (an editor's shell buffer), unknown ones and
     // the like get the plain text.

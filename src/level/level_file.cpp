@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,31 +13,69 @@ char level_path[LEVEL_PATH_SIZE];
 
 // ---- Reading -------------------------------------------------------------
 
-// The file being read, and how many bytes of it have been taken.
+// Where the reader takes its bytes from: a text in memory, and after it,
+// where fd is not -1, the file, a piece at a time as it comes (a FIFO's
+// writer need not close it). offset counts the bytes taken.
 struct Reader {
-    std::FILE *file;
+    int fd;
+    const char *next;
+    const char *end;
     long offset;
+    char piece[65536];
 };
+
+static bool read_piece(Reader *reader)
+{
+    if (reader->fd < 0)
+        return false;
+    ssize_t got;
+    do
+        got = read(reader->fd, reader->piece, sizeof reader->piece);
+    while (got < 0 && errno == EINTR);
+    if (got <= 0)
+        return false;
+    reader->next = reader->piece;
+    reader->end = reader->piece + got;
+    return true;
+}
 
 static int take(Reader *reader)
 {
-    int ch = getc(reader->file);
-    if (ch != EOF)
-        reader->offset++;
-    return ch;
+    if (reader->next == reader->end && !read_piece(reader))
+        return EOF;
+    reader->offset++;
+    return static_cast<unsigned char>(*reader->next++);
 }
 
+// Only the byte just taken is ever put back, and it is still in memory.
 static void put_back(Reader *reader, int ch)
 {
     if (ch == EOF)
         return;
-    ungetc(ch, reader->file);
+    reader->next--;
     reader->offset--;
 }
 
 static bool is_blank(int ch)
 {
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
+}
+
+// Blanks are skipped a piece at a time, so that a file of little else is
+// read at the speed of the disk.
+static int take_after_blanks(Reader *reader)
+{
+    for (;;) {
+        const char *start = reader->next;
+        // Every blank is at most ' ': one test rules most other bytes out.
+        while (reader->next != reader->end && *reader->next <= ' ' && is_blank(*reader->next))
+            reader->next++;
+        reader->offset += reader->next - start;
+        if (reader->next != reader->end)
+            return take(reader);
+        if (!read_piece(reader))
+            return EOF;
+    }
 }
 
 static bool is_digit(int ch)
@@ -51,9 +90,7 @@ static bool is_digit(int ch)
 // where the number, or the sign or character it failed on, begins.
 static bool read_number(Reader *reader, std::int32_t *value, long *start, ReadReport *report)
 {
-    int ch = take(reader);
-    while (is_blank(ch))
-        ch = take(reader);
+    int ch = take_after_blanks(reader);
     *start = reader->offset - 1;
     bool negative = false;
     bool signed_number = ch == '+' || ch == '-';
@@ -98,9 +135,8 @@ static void note_where_stuck(Reader *reader, ReadReport *report)
 
 // Only the first 812 numbers count: whatever follows them, the closing '1'
 // included, is never read, so an endless file still loads at once.
-void read_grid(std::FILE *file, ReadReport *report)
+static void read_grid_from(Reader *reader, ReadReport *report)
 {
-    Reader reader{file, 0};
     report->stuck_offset = -1;
     report->clamped_offsets.clear();
     report->lone_sign_offsets.clear();
@@ -109,8 +145,8 @@ void read_grid(std::FILE *file, ReadReport *report)
             std::int32_t value;
             long start = -1;
             report->cell_offsets[row][col] = -1;
-            if (!read_number(&reader, &value, &start, report)) {
-                note_where_stuck(&reader, report);
+            if (!read_number(reader, &value, &start, report)) {
+                note_where_stuck(reader, report);
                 continue;
             }
             report->cell_offsets[row][col] = start;
@@ -119,6 +155,29 @@ void read_grid(std::FILE *file, ReadReport *report)
                 piece_positions[value - CELL_PIECE_5] = Position{row, col};
         }
     }
+}
+
+// One reader serves every read: its piece is too large for the stack and
+// needs no clearing.
+static Reader reader;
+
+static void read_grid(int fd, const char *text, std::size_t size, ReadReport *report)
+{
+    reader.fd = fd;
+    reader.next = text;
+    reader.end = text + size;
+    reader.offset = 0;
+    read_grid_from(&reader, report);
+}
+
+void read_grid(int fd, ReadReport *report)
+{
+    read_grid(fd, nullptr, 0, report);
+}
+
+void read_grid_from_text(const std::string &text, ReadReport *report)
+{
+    read_grid(-1, text.data(), text.size(), report);
 }
 
 static void build_default_level()
@@ -138,20 +197,19 @@ static void build_default_level()
     }
 }
 
-int open_level_file(const char *path, std::FILE **file, struct stat *info)
+int open_level_file(const char *path, int *fd, struct stat *info)
 {
-    int fd = -1;
-    int error = open_without_fifo_wait(path, O_RDONLY, &fd);
+    int error = open_without_fifo_wait(path, O_RDONLY, fd);
     if (error != 0)
         return error;
-    if (fstat(fd, info) != 0)
-        error = errno != 0 ? errno : EIO;
+    if (fstat(*fd, info) != 0)
+        error = errno;
     else if (S_ISDIR(info->st_mode))
         error = EISDIR;
-    else if ((*file = fdopen(fd, "r")) == nullptr)
-        error = errno != 0 ? errno : EIO;
-    if (error != 0)
-        close(fd);
+    if (error != 0) {
+        close(*fd);
+        *fd = -1;
+    }
     return error;
 }
 
@@ -162,11 +220,11 @@ void load_level(LevelLoad *load)
         load = &unused;
     reset_level();
     *load = LevelLoad{};
-    std::FILE *file = nullptr;
-    load->open_error = open_level_file(level_path, &file, &load->info);
+    int fd = -1;
+    load->open_error = open_level_file(level_path, &fd, &load->info);
     if (load->open_error == 0) {
-        read_grid(file, &load->report);
-        std::fclose(file);
+        read_grid(fd, &load->report);
+        close(fd);
         load->regular = S_ISREG(load->info.st_mode);
         load->damaged =
             load->regular && (load->report.stuck_offset >= 0 || !load->report.clamped_offsets.empty());

@@ -6,7 +6,6 @@
 #include "level/level_grid.hpp"
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -47,13 +46,15 @@ struct LevelLoad {
 };
 
 // Opens a level file for reading without waiting for a FIFO's writer; a
-// folder is no level file (EISDIR). Returns 0, with the stream in *file and
-// the file's status in *info, or an errno value.
-int open_level_file(const char *path, std::FILE **file, struct stat *info);
+// folder is no level file (EISDIR). Returns 0, with the descriptor in *fd
+// and the file's status in *info, or an errno value.
+int open_level_file(const char *path, int *fd, struct stat *info);
 
-// Reads the grid from the file as load_level does, from its start; the
-// piece positions follow the reading order.
-void read_grid(std::FILE *file, ReadReport *report);
+// Reads the grid from the file as load_level does, from where the
+// descriptor stands; the piece positions follow the reading order.
+void read_grid(int fd, ReadReport *report);
+// The same from a file's text already in memory.
+void read_grid_from_text(const std::string &text, ReadReport *report);
 
 // Fills the grid and the piece positions from level_path; a file that cannot
 // be opened gives the default level instead, silently. Never fails. What it
