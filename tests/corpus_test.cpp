@@ -1,5 +1,6 @@
 // Every file of the fuzzing corpus, found inputs included, as a plain test.
 #include "round_trip.hpp"
+#include "test_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@ namespace {
 
 TEST(FuzzCorpus, EveryFileSurvivesALoadASaveAndALoad)
 {
-    char name[] = "/tmp/quorvella-corpus-test.XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string name = make_temp_folder("quorvella-corpus-test");
+    ASSERT_NE(name, "");
     int files = 0;
     for (const fs::directory_entry &entry : fs::directory_iterator(QUORVELLA_CORPUS)) {
         std::ifstream in(entry.path(), std::ios::binary);

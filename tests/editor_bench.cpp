@@ -6,6 +6,7 @@
 // Usage: editor_bench   (prints one line per measure; exits 1 if a key was
 // lost or acted on twice)
 #include "terminal.hpp"
+#include "test_files.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -130,10 +131,9 @@ void check_a_pack(int files)
 
 int main()
 {
-    char name[] = "/tmp/quorvella-bench.XXXXXX";
-    if (mkdtemp(name) == nullptr)
+    std::filesystem::path folder = make_temp_folder("quorvella-bench");
+    if (folder.empty())
         return 1;
-    std::filesystem::path folder = name;
     std::filesystem::current_path(folder);
     EditorTerminal term({"bench-level"});
     term.wait_for_cursor(13, 13);

@@ -4,6 +4,7 @@
 // Usage: readme_pictures DIR           writes DIR/screen-colour.svg, DIR/screen-plain.svg
 //        readme_pictures --check DIR   exits 1 if either differs from what the editor draws now
 #include "terminal.hpp"
+#include "test_files.hpp"
 
 #include <cstdio>
 #include <filesystem>
@@ -133,8 +134,9 @@ int main(int argc, char **argv)
         return 2;
     }
     std::filesystem::path folder = std::filesystem::absolute(argv[argc - 1]);
-    std::filesystem::path work = std::filesystem::temp_directory_path() / "quorvella-pictures";
-    std::filesystem::create_directories(work);
+    std::filesystem::path work = make_temp_folder("quorvella-pictures");
+    if (work.empty())
+        return 2;
     std::filesystem::current_path(work);
     const struct {
         const char *name;

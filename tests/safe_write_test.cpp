@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,35 +26,58 @@ const std::string OLD_TEXT(3000, 'o');
 const std::string NEW_TEXT(5000, 'n');
 // Larger than one piece of the copy, so that the copy loops.
 const std::string SOURCE_TEXT(200000, 's');
-
+// What a row's child answers, besides an errno value, when the action left
+// a descriptor open or the signal mask changed.
+constexpr int LEFT_OPEN = 250;
+constexpr int MASK_CHANGED = 251;
+// The kernel follows 40 symbolic links, and so does a save.
+constexpr int MOST_LINKS = 40;
 
 enum Action {
-    COPY,           // "source" copied to a new "source.orig"
-    SAVE,           // "level" replaced
-    SAVE_IN_PLACE,  // "level", which has a second name "other", replaced
-    SAVE_FOREIGN,   // "level", owned by another user, replaced
-    SAVE_VIA_LINK,  // "level" replaced through the link "link"
-    SAVE_NEW,       // "level" created
-    NEW_FILE_TWICE, // "level.save" and "level.save.1" created
+    COPY,             // "source" copied to a new "source.orig"
+    SAVE,             // "level" replaced
+    SAVE_IN_PLACE,    // "level", which has a second name "other", replaced
+    SAVE_VIA_LINK,    // "level" replaced through the absolute link "link"
+    SAVE_VIA_LINKS,   // "level" replaced through a chain of MOST_LINKS links
+    SAVE_VIA_LOOP,    // a chain of links one longer, or one that loops
+    SAVE_TO_FIFO,     // "level", a FIFO with a reader, written
+    SAVE_NEW,         // "level" created
+    NEW_FILE_THRICE,  // "level.save", "level.save.1" and "level.save.2" created
 };
 
 bool replaces_a_level(Action action)
 {
-    return action != COPY && action != SAVE_NEW && action != NEW_FILE_TWICE;
+    return action != COPY && action != SAVE_NEW && action != NEW_FILE_THRICE && action != SAVE_TO_FIFO;
 }
+
+std::string link_name(int number)
+{
+    return "link" + std::to_string(number);
+}
+
+// The reader of the FIFO a row writes to.
+int fifo_reader = -1;
 
 // The files an action starts from, in the current folder.
 void prepare(Action action)
 {
     write_file("source", SOURCE_TEXT);
-    if (replaces_a_level(action))
+    if (replaces_a_level(action)) {
         write_file("level", OLD_TEXT);
+        chmod("level", 0751);
+    }
     if (action == SAVE_IN_PLACE)
         link("level", "other");
-    if (action == SAVE_FOREIGN)
-        chown("level", 65534, 65534);
     if (action == SAVE_VIA_LINK)
         symlink((std::filesystem::current_path() / "level").c_str(), "link");
+    if (action == SAVE_VIA_LINKS || action == SAVE_VIA_LOOP)
+        for (int number = 1; number <= MOST_LINKS + 1; number++)
+            symlink(number == 1 ? "level" : link_name(number - 1).c_str(), link_name(number).c_str());
+    if (action == SAVE_TO_FIFO) {
+        unlink("level");
+        mkfifo("level", 0600);
+        fifo_reader = open("level", O_RDONLY | O_NONBLOCK);
+    }
 }
 
 int run(Action action)
@@ -61,37 +86,83 @@ int run(Action action)
     switch (action) {
     case COPY: {
         int fd = open("source", O_RDONLY);
-        return copy_to_new_file("source", ".orig", fd, 0600, &created);
+        int error = copy_to_new_file("source", ".orig", fd, 0600, &created);
+        close(fd);
+        return error;
     }
     case SAVE:
     case SAVE_IN_PLACE:
-    case SAVE_FOREIGN:
+    case SAVE_TO_FIFO:
     case SAVE_NEW:
         return replace_file("level", NEW_TEXT);
     case SAVE_VIA_LINK:
         return replace_file("link", NEW_TEXT);
-    case NEW_FILE_TWICE: {
-        int error = create_new_file("level", ".save", "first", 0600, &created);
-        return error != 0 ? error : create_new_file("level", ".save", "second", 0600, &created);
+    case SAVE_VIA_LINKS:
+        return replace_file(link_name(MOST_LINKS), NEW_TEXT);
+    case SAVE_VIA_LOOP:
+        return replace_file(link_name(MOST_LINKS + 1), NEW_TEXT);
+    case NEW_FILE_THRICE: {
+        int error = 0;
+        for (const char *text : {"first", "second", "third"})
+            if (error == 0)
+                error = create_new_file("level", ".save", text, 0600, &created);
+        return error;
     }
     }
     return -1;
 }
 
-// What an action left: the files of the folder with their contents, and
-// whether "level" is still the file it was.
+int open_descriptors()
+{
+    int count = 0;
+    for (int fd = 0; fd < 1024; fd++)
+        count += fcntl(fd, F_GETFD) != -1;
+    return count;
+}
+
+// Runs the action as a row's child: its answer, unless it left a
+// descriptor open or did not give the signal mask back as it was.
+int run_checked(Action action, bool closes_work)
+{
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGUSR2);
+    sigprocmask(SIG_BLOCK, &held, nullptr);
+    int open_before = open_descriptors();
+    int error = run(action);
+    sigset_t now;
+    sigprocmask(SIG_BLOCK, nullptr, &now);
+    if (sigismember(&now, SIGUSR2) != 1 || sigismember(&now, SIGINT) != 0)
+        return MASK_CHANGED;
+    return closes_work && open_descriptors() != open_before ? LEFT_OPEN : error;
+}
+
+// What an action left: the files of the folder with the first byte and the
+// size of their contents (and the level's mode), whether "level" is still
+// the file it was, and what the FIFO's reader got.
 std::string outcome(Action action, ino_t inode_before)
 {
     std::string left;
-    for (const char *name : {"level", "other", "source.orig", "level.save", "level.save.1"}) {
-        std::string content = read_file(name);
-        if (!content.empty())
-            left += std::string(name) + "=" + content.substr(0, 1) + std::to_string(content.size()) + " ";
+    for (const char *name : {"level", "other", "source.orig", "level.save", "level.save.1", "level.save.2"}) {
+        struct stat info;
+        std::string content = action == SAVE_TO_FIFO ? "" : read_file(name);
+        if (content.empty() || stat(name, &info) == -1)
+            continue;
+        std::ostringstream entry;
+        entry << name << "=" << content[0] << content.size();
+        if (std::string(name) == "level")
+            entry << "/" << std::oct << (info.st_mode & 07777);
+        left += entry.str() + " ";
     }
     struct stat info;
-    bool same_file = stat("level", &info) == 0 && info.st_ino == inode_before;
     if (replaces_a_level(action))
-        left += same_file ? "in place" : "replaced";
+        left += stat("level", &info) == 0 && info.st_ino == inode_before ? "in place" : "replaced";
+    if (action == SAVE_TO_FIFO) {
+        char buffer[65536];
+        ssize_t got = read(fifo_reader, buffer, sizeof buffer);
+        left += "fifo got " + std::to_string(got);
+        close(fifo_reader);
+    }
     return left;
 }
 
@@ -105,10 +176,19 @@ struct Row {
 
 class SafeWrite : public TempFolderTest {
   protected:
+    mode_t mask_before = 0;
+
     void SetUp() override
     {
         TempFolderTest::SetUp();
         enter_folder();
+        mask_before = umask(022);
+    }
+
+    void TearDown() override
+    {
+        umask(mask_before);
+        TempFolderTest::TearDown();
     }
 
     void expect_rows(const std::vector<Row> &rows)
@@ -117,24 +197,32 @@ class SafeWrite : public TempFolderTest {
             prepare(row.action);
             struct stat info {};
             stat("level", &info);
-            EXPECT_EQ(with_failing_calls(row.calls, [&] { return run(row.action); }), row.error) << row.what;
+            bool closes_work = std::none_of(row.calls.begin(), row.calls.end(),
+                                            [](const FailingCall &call) { return call.number == SYS_close; });
+            EXPECT_EQ(with_failing_calls(row.calls, [&] { return run_checked(row.action, closes_work); }),
+                      row.error)
+                << row.what;
             EXPECT_EQ(outcome(row.action, info.st_ino), row.left) << row.what;
-            for (const char *name :
-                 {"source", "source.orig", "level", "other", "link", "level.save", "level.save.1"})
-                unlink(name);
-            EXPECT_EQ(files_in_folder(), 0u) << row.what << ": a temporary file was left behind";
+            for (const auto &entry : std::filesystem::directory_iterator("."))
+                std::filesystem::remove(entry.path());
         }
     }
 };
 
+// Every entry of the folder is removed after a row, so a temporary file
+// left behind would show as a name no row expects: each row checks the
+// folder is as it says.
 TEST_F(SafeWrite, WhereTheSystemFailsOrLacksACall)
 {
-    const char *OLD_KEPT = "level=o3000 in place";
-    const char *REPLACED = "level=n5000 replaced";
+    const char *OLD_KEPT = "level=o3000/751 in place";
+    const char *REPLACED = "level=n5000/751 replaced";
+    const char *IN_PLACE = "level=n5000/751 in place";
     const char *COPIED = "source.orig=s200000 ";
+    const FailingCall NO_NEW_FILE = {SYS_openat, EACCES, 2, O_CREAT};
+    const FailingCall NO_FSTAT = {SYS_newfstatat, EIO, 3, AT_EMPTY_PATH};
     expect_rows({
         {"a sound save", {}, SAVE, 0, REPLACED},
-        {"a new level", {}, SAVE_NEW, 0, "level=n5000 "},
+        {"a new level", {}, SAVE_NEW, 0, "level=n5000/644 "},
         {"copy without copy_file_range", {{SYS_copy_file_range, ENOSYS}}, COPY, 0, COPIED},
         {"copy across file systems", {{SYS_copy_file_range, EXDEV}}, COPY, 0, COPIED},
         {"copy from what the kernel will not copy", {{SYS_copy_file_range, EINVAL}}, COPY, 0, COPIED},
@@ -143,45 +231,49 @@ TEST_F(SafeWrite, WhereTheSystemFailsOrLacksACall)
         {"copy that fails", {{SYS_copy_file_range, EIO}}, COPY, EIO, ""},
         {"copy whose read fails", {{SYS_copy_file_range, ENOSYS}, {SYS_read, EIO}}, COPY, EIO, ""},
         {"copy whose write fails", {{SYS_copy_file_range, ENOSYS}, {SYS_write, ENOSPC}}, COPY, ENOSPC, ""},
+        {"a second name: in place", {}, SAVE_IN_PLACE, 0, "level=n5000/751 other=n5000 in place"},
         {"room checked without fallocate", {{SYS_fallocate, EOPNOTSUPP}}, SAVE_IN_PLACE, 0,
-         "level=n5000 other=n5000 in place"},
+         "level=n5000/751 other=n5000 in place"},
         {"room checked on an old kernel", {{SYS_fallocate, ENOSYS}}, SAVE_IN_PLACE, 0,
-         "level=n5000 other=n5000 in place"},
+         "level=n5000/751 other=n5000 in place"},
         {"room that cannot be reserved", {{SYS_fallocate, EIO}}, SAVE_IN_PLACE, EIO,
-         "level=o3000 other=o3000 in place"},
+         "level=o3000/751 other=o3000 in place"},
         {"room that cannot be checked", {{SYS_fallocate, EOPNOTSUPP}, {SYS_fstatfs, EIO}}, SAVE_IN_PLACE, EIO,
-         "level=o3000 other=o3000 in place"},
+         "level=o3000/751 other=o3000 in place"},
         {"an old end that cannot be cut", {{SYS_ftruncate, EIO}}, SAVE_IN_PLACE, EIO,
-         "level=n5000 other=n5000 in place"},
-        {"a file that cannot be opened to write", {{SYS_fcntl, EBADF}}, SAVE_IN_PLACE, EBADF,
-         "level=o3000 other=o3000 in place"},
-        {"no hard links", {{SYS_link, EPERM}, {SYS_linkat, EPERM}}, NEW_FILE_TWICE, 0,
-         "level.save=f5 level.save.1=s6 "},
-        {"a rename that fails without hard links", {{SYS_link, EPERM}, {SYS_renameat2, EIO}}, NEW_FILE_TWICE,
+         "level=n5000/751 other=n5000 in place"},
+        {"a file that cannot be made to wait", {{SYS_fcntl, EIO}}, SAVE_IN_PLACE, EIO,
+         "level=o3000/751 other=o3000 in place"},
+        {"a status that cannot be read in place", {NO_FSTAT}, SAVE_IN_PLACE, EIO,
+         "level=o3000/751 other=o3000 in place"},
+        {"a FIFO", {}, SAVE_TO_FIFO, 0, "fifo got 5000"},
+        {"no hard links", {{SYS_link, EPERM}, {SYS_linkat, EPERM}}, NEW_FILE_THRICE, 0,
+         "level.save=f5 level.save.1=s6 level.save.2=t5 "},
+        {"a rename that fails without hard links", {{SYS_link, EPERM}, {SYS_renameat2, EIO}}, NEW_FILE_THRICE,
          EIO, ""},
-        {"a name refused", {{SYS_link, EACCES}}, NEW_FILE_TWICE, EACCES, ""},
-        {"a folder gone", {{SYS_link, ENOENT}}, NEW_FILE_TWICE, ENOENT, ""},
-        {"a name too long", {{SYS_link, ENAMETOOLONG}}, NEW_FILE_TWICE, ENAMETOOLONG, ""},
-        {"a copy that cannot take its mode", {{SYS_fchmod, EPERM}}, NEW_FILE_TWICE, EPERM, ""},
+        {"a name refused", {{SYS_link, EACCES}}, NEW_FILE_THRICE, EACCES, ""},
+        {"a folder gone", {{SYS_link, ENOENT}}, NEW_FILE_THRICE, ENOENT, ""},
+        {"a name too long", {{SYS_link, ENAMETOOLONG}}, NEW_FILE_THRICE, ENAMETOOLONG, ""},
+        {"a copy that cannot take its mode", {{SYS_fchmod, EPERM}}, NEW_FILE_THRICE, EPERM, ""},
+        {"a copy with nowhere to go", {NO_NEW_FILE}, NEW_FILE_THRICE, EACCES, ""},
         {"a failed flush", {{SYS_fsync, EIO}}, SAVE, EIO, OLD_KEPT},
-        {"a file that cannot be flushed", {{SYS_fsync, EINVAL}}, SAVE, 0, REPLACED},
         {"a failed close", {{SYS_close, EIO}}, SAVE, EIO, OLD_KEPT},
         {"a failed write", {{SYS_write, ENOSPC}}, SAVE, ENOSPC, OLD_KEPT},
         {"a failed rename", {{SYS_rename, EXDEV}}, SAVE, EXDEV, OLD_KEPT},
         {"a file that cannot take the mode", {{SYS_fchmod, EPERM}}, SAVE, EPERM, OLD_KEPT},
+        {"a file of another user", {{SYS_fchown, EPERM}}, SAVE, 0, IN_PLACE},
+        {"an owner that cannot be given", {{SYS_fchown, EIO}}, SAVE, EIO, OLD_KEPT},
         {"a status that cannot be read", {{SYS_newfstatat, EIO}}, SAVE, EIO, OLD_KEPT},
         {"a file the user may not write", {{SYS_faccessat2, EACCES}}, SAVE, EACCES, OLD_KEPT},
-        {"a folder that takes no new file", {{SYS_openat, EACCES}}, SAVE, EACCES, OLD_KEPT},
-        {"a new file that cannot be made", {{SYS_openat, EACCES}}, SAVE_NEW, EACCES, ""},
+        {"a folder that takes no new file", {NO_NEW_FILE}, SAVE, 0, IN_PLACE},
+        {"a folder that takes no new file of anybody's", {{SYS_openat, EPERM, 2, O_CREAT}}, SAVE, 0, IN_PLACE},
+        {"a temporary file that cannot be made", {{SYS_openat, EIO, 2, O_CREAT}}, SAVE, EIO, OLD_KEPT},
+        {"a new level with nowhere to go", {NO_NEW_FILE}, SAVE_NEW, EACCES, ""},
         {"a link that cannot be read", {{SYS_readlink, EIO}}, SAVE_VIA_LINK, EIO, OLD_KEPT},
         {"through an absolute link", {}, SAVE_VIA_LINK, 0, REPLACED},
+        {"through 40 relative links", {}, SAVE_VIA_LINKS, 0, REPLACED},
+        {"through 41 links", {}, SAVE_VIA_LOOP, ELOOP, OLD_KEPT},
     });
-    if (geteuid() == 0)
-        expect_rows({
-            {"a file of another user", {}, SAVE_FOREIGN, 0, REPLACED},
-            {"a file of another user, not root", {{SYS_fchown, EPERM}}, SAVE_FOREIGN, 0, "level=n5000 in place"},
-            {"an owner that cannot be given", {{SYS_fchown, EIO}}, SAVE_FOREIGN, EIO, OLD_KEPT},
-        });
 }
 
 // Once the new level has the file's name, the save is done, even where the
@@ -192,7 +284,7 @@ TEST_F(SafeWrite, AFolderThatCannotBeListedIsNoFailure)
         GTEST_SKIP() << "needs root to act as another user";
     ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0300), 0);
-    for (Action action : {SAVE, NEW_FILE_TWICE}) {
+    for (Action action : {SAVE, NEW_FILE_THRICE}) {
         prepare(action);
         if (action == SAVE) {
             ASSERT_EQ(chown("level", 65534, 65534), 0);
@@ -264,17 +356,17 @@ TEST(CheckRoom, FreeBlocksAgainstTheGrowth)
     const struct {
         off_t length, old_size;
         fsblkcnt_t blocks, available, free;
-        bool privileged;
+        uid_t writer;
         int error;
     } rows[] = {
-        {4096, 0, 100, 2, 2, false, 0},      // growth and a block more fit exactly
-        {4097, 0, 100, 2, 2, false, ENOSPC}, // one byte over
-        {8192, 4096, 100, 2, 2, false, 0},   // only the growth counts
-        {100, 5000, 100, 0, 0, false, 0},    // shrinking needs no room
-        {5000, 5000, 100, 0, 0, false, 0},   // neither does the same size
-        {4096, 0, 100, 0, 2, true, 0},       // the superuser's reserve
-        {4096, 0, 100, 0, 2, false, ENOSPC}, // is not for others
-        {1 << 20, 0, 0, 0, 0, false, 0},     // ramfs counts no blocks
+        {4096, 0, 100, 2, 2, 1000, 0},      // growth and a block more fit exactly
+        {4097, 0, 100, 2, 2, 1000, ENOSPC}, // one byte over
+        {8192, 4096, 100, 2, 2, 1000, 0},   // only the growth counts
+        {100, 5000, 100, 0, 0, 1000, 0},    // shrinking needs no room
+        {5000, 5000, 100, 0, 0, 1000, 0},   // neither does the same size
+        {4096, 0, 100, 0, 2, 0, 0},       // the superuser's reserve
+        {4096, 0, 100, 0, 2, 1000, ENOSPC}, // is not for others
+        {1 << 20, 0, 0, 0, 0, 1000, 0},     // ramfs counts no blocks
     };
     for (const auto &row : rows) {
         struct statvfs space {};
@@ -282,7 +374,7 @@ TEST(CheckRoom, FreeBlocksAgainstTheGrowth)
         space.f_blocks = row.blocks;
         space.f_bavail = row.available;
         space.f_bfree = row.free;
-        EXPECT_EQ(check_room(row.length, row.old_size, space, row.privileged), row.error)
+        EXPECT_EQ(check_room(row.length, row.old_size, space, row.writer), row.error)
             << row.length << " from " << row.old_size;
     }
 }

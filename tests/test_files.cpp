@@ -93,9 +93,17 @@ int as_nobody(const std::function<int()> &function)
 static bool make_calls_fail(const std::vector<FailingCall> &calls)
 {
     std::vector<sock_filter> filter;
-    filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
     for (const FailingCall &call : calls) {
-        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(call.number), 0, 1));
+        bool by_argument = call.argument >= 0;
+        filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+        const __u8 to_next_call = by_argument ? 3 : 1;
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(call.number), 0, to_next_call));
+        if (by_argument) {
+            // The low half of the argument, on this little-endian machine.
+            const auto argument = static_cast<__u32>(offsetof(seccomp_data, args) + 8 * call.argument);
+            filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument));
+            filter.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, call.bits, 0, 1));
+        }
         filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<__u32>(call.error)));
     }
     filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
@@ -114,11 +122,16 @@ int with_failing_calls(const std::vector<FailingCall> &calls, const std::functio
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string make_temp_folder(const std::string &prefix)
+{
+    std::string name = (fs::temp_directory_path() / (prefix + ".XXXXXX")).string();
+    return mkdtemp(&name[0]) != nullptr ? name : "";
+}
+
 void TempFolderTest::SetUp()
 {
-    char name[] = "/tmp/quorvella-test.XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    folder = name;
+    folder = make_temp_folder("quorvella-test");
+    ASSERT_NE(folder, "");
 }
 
 void TempFolderTest::enter_folder()

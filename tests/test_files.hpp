@@ -10,6 +10,10 @@
 #include <vector>
 
 std::string read_file(const std::string &path);
+
+// A new folder of its own in the temporary folder (TMPDIR, or /tmp); "" if
+// none could be made.
+std::string make_temp_folder(const std::string &prefix);
 void write_file(const std::string &path, const std::string &content);
 
 // n numbers separated by single spaces, every one of them the given text.
@@ -30,6 +34,10 @@ int as_nobody(const std::function<int()> &function);
 struct FailingCall {
     long number; // SYS_...
     int error;
+    // Only where the argument of this index has any of these bits set
+    // (O_CREAT, say); every time where the index is -1.
+    int argument = -1;
+    unsigned bits = 0;
 };
 
 // Runs the function in a child process in which the calls given fail at

@@ -1,7 +1,7 @@
 #include "level/safe_write.hpp"
 
 #include <cerrno>
-#include <climits> // NAME_MAX
+#include <climits> // NAME_MAX, SHRT_MAX, SSIZE_MAX
 #include <csignal>
 #include <cstdio>
 
@@ -10,12 +10,18 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-constexpr int MAX_NUMBERED_NAMES = 9999;
-constexpr std::size_t COPY_BUFFER_SIZE = 65536;
+// Enough copies of one level for anybody; past them a copy fails (EEXIST)
+// instead of searching on.
+constexpr int MAX_NUMBERED_NAMES = SHRT_MAX;
+// A save follows as many symbolic links as the kernel would (after that,
+// ELOOP), so a loop of links ends alike.
+constexpr int MOST_LINKS_FOLLOWED = 40;
 
-static int last_error()
+// The errno value of a call that answers -1 on failure; 0 when it did not
+// fail.
+static int error_of(long result)
 {
-    return errno != 0 ? errno : EIO;
+    return result == -1 ? errno : 0;
 }
 
 std::string folder_of(const std::string &path)
@@ -34,18 +40,20 @@ std::string name_of(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// No suffix comes near the limit, so the room left for the name is never
+// less than nothing.
 std::string copy_name(const std::string &path, const std::string &suffix)
 {
     long limit = pathconf(folder_of(path).c_str(), _PC_NAME_MAX);
-    if (limit <= 0)
+    if (limit == -1)
         limit = NAME_MAX;
     std::string name = name_of(path);
-    std::size_t room = static_cast<std::size_t>(limit) > suffix.size() ? limit - suffix.size() : 0;
-    return path.substr(0, path.size() - name.size()) + name.substr(0, room) + suffix;
+    return path.substr(0, path.size() - name.size()) + name.substr(0, limit - suffix.size()) + suffix;
 }
 
 mode_t permissions_for_new_file()
 {
+    // The umask can only be read by setting it; it is put back at once.
     mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
@@ -54,15 +62,12 @@ mode_t permissions_for_new_file()
 int open_without_fifo_wait(const char *path, int flags, int *fd)
 {
     *fd = open(path, flags | O_NONBLOCK | O_CLOEXEC);
-    if (*fd < 0)
-        return last_error();
-    if (fcntl(*fd, F_SETFL, fcntl(*fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        int error = last_error();
+    if (*fd == -1)
+        return errno;
+    int error = error_of(fcntl(*fd, F_SETFL, flags));
+    if (error != 0)
         close(*fd);
-        *fd = -1;
-        return error;
-    }
-    return 0;
+    return error;
 }
 
 // An interrupt, a hangup or a termination that comes while a file is being
@@ -83,47 +88,36 @@ static void release_interrupts(const sigset_t &before)
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
+// Signals are held while files are written, so a write that returns has
+// written something or failed for good.
 static int write_all(int fd, const char *data, std::size_t size)
 {
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t written = write(fd, data + done, size - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return written < 0 ? last_error() : EIO;
-        done += static_cast<std::size_t>(written);
+    while (size > 0) {
+        ssize_t written = write(fd, data, size);
+        if (written == -1)
+            return errno;
+        data += written;
+        size -= static_cast<std::size_t>(written);
     }
     return 0;
 }
 
 // Copies what is left to read from one file to another, in the kernel
-// where it can, else through a buffer of fixed size.
+// where it can, else through a buffer.
 static int copy_all(int from, int to)
 {
-    for (;;) {
-        // A mebibyte at a time: any size works, and this one keeps a signal
-        // from waiting long for a huge file.
-        ssize_t copied = copy_file_range(from, nullptr, to, nullptr, 1 << 20, 0);
-        if (copied == 0)
-            return 0;
-        if (copied > 0 || errno == EINTR)
-            continue;
-        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
-            return last_error();
-        break;
-    }
-    static char buffer[COPY_BUFFER_SIZE];
-    for (;;) {
-        ssize_t got = read(from, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return got < 0 ? last_error() : 0;
-        int error = write_all(to, buffer, static_cast<std::size_t>(got));
-        if (error != 0)
+    ssize_t copied;
+    while ((copied = copy_file_range(from, nullptr, to, nullptr, SSIZE_MAX, 0)) > 0) {}
+    if (copied == 0)
+        return 0;
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
+        return errno;
+    static char buffer[BUFSIZ];
+    ssize_t got;
+    while ((got = read(from, buffer, sizeof buffer)) > 0)
+        if (int error = write_all(to, buffer, static_cast<std::size_t>(got)))
             return error;
-    }
+    return error_of(got);
 }
 
 // What a new file is filled with: the text, or, when there is none, what
@@ -144,22 +138,19 @@ static int fill(int fd, const Content &content)
 static int flush_and_close(int fd, int error)
 {
     // fsync means nothing to a FIFO or a terminal, which answer EINVAL.
-    if (error == 0 && fsync(fd) != 0 && errno != EINVAL)
-        error = last_error();
-    if (close(fd) != 0 && error == 0)
-        error = last_error();
-    return error;
+    if (error == 0 && fsync(fd) == -1 && errno != EINVAL)
+        error = errno;
+    int closed = error_of(close(fd));
+    return error != 0 ? error : closed;
 }
 
 // Makes a new name in the folder last through a crash, where the folder
 // can be opened. That is all it can do: the file already has its name, so
 // a folder the user may enter but not list (mode 0300, a drop folder) does
-// not make the save a failure.
+// not make the save a failure; fsync and close then fail harmlessly.
 static void sync_folder(const std::string &folder)
 {
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
     fsync(fd);
     close(fd);
 }
@@ -170,58 +161,40 @@ static void sync_folder(const std::string &folder)
 static int resolve_links(const std::string &path, std::string *resolved)
 {
     std::string current = path;
-    // The kernel gives up after 40 links too (ELOOP), so a loop ends alike.
-    for (int hops = 0; hops < 40; hops++) {
+    for (int hops = 0; hops <= MOST_LINKS_FOLLOWED; hops++) {
         struct stat info;
-        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        if (lstat(current.c_str(), &info) == -1 || !S_ISLNK(info.st_mode)) {
             *resolved = current;
             return 0;
         }
-        std::string target(static_cast<std::string::size_type>(info.st_size) + 1, '\0');
-        ssize_t length = readlink(current.c_str(), &target[0], target.size());
-        if (length < 0)
-            return last_error();
-        target.resize(static_cast<std::string::size_type>(length));
-        if (target[0] != '/')
-            target.insert(0, folder_of(current) + "/");
-        current = target;
+        char target[PATH_MAX];
+        ssize_t length = readlink(current.c_str(), target, sizeof target);
+        if (length == -1)
+            return errno;
+        std::string next(target, static_cast<std::size_t>(length));
+        current = next[0] == '/' ? next : folder_of(current) + "/" + next;
     }
     return ELOOP;
 }
 
-// A hidden temporary file beside the file it stands in for. Its name is
-// cut well short of the folder's name limit, to leave room for the dot and
-// the random part.
+// A hidden temporary file beside the file it stands in for.
 static int open_temporary(const std::string &beside, std::string *temporary, int *fd)
 {
-    *temporary = folder_of(beside) + "/." + name_of(beside).substr(0, 200) + ".XXXXXX";
+    *temporary = folder_of(beside) + "/.quorvella-edit.XXXXXX";
     *fd = mkstemp(&(*temporary)[0]);
-    return *fd >= 0 ? 0 : last_error();
-}
-
-// The temporary file takes the old file's owner and group, or says it
-// cannot (EPERM: the old file belongs to someone else).
-static int take_owner(int fd, const struct stat &old)
-{
-    struct stat mine;
-    if (fstat(fd, &mine) != 0)
-        return last_error();
-    if (mine.st_uid == old.st_uid && mine.st_gid == old.st_gid)
-        return 0;
-    return fchown(fd, old.st_uid, old.st_gid) != 0 ? last_error() : 0;
+    return error_of(*fd);
 }
 
 // The new content goes to a temporary file beside the target, which only
 // takes the target's name once it is complete and on disk: a crash or a
 // failed write leaves the old file whole. The temporary file must be able
 // to carry the old file's owner, group and permission bits; where it
-// cannot, or where the folder takes no new file, *in_place_instead says
-// that the target must be written in place. old is nullptr for a target
-// that does not exist yet.
+// cannot (EPERM: the old file belongs to someone else), or where the folder
+// takes no new file, *in_place_instead says that the target must be written
+// in place. old is nullptr for a target that does not exist yet.
 static int replace_atomically(const std::string &target, const std::string &content, const struct stat *old,
                               bool *in_place_instead)
 {
-    *in_place_instead = false;
     std::string temporary;
     int fd = -1;
     int error = open_temporary(target, &temporary, &fd);
@@ -229,16 +202,16 @@ static int replace_atomically(const std::string &target, const std::string &cont
         *in_place_instead = old != nullptr && (error == EACCES || error == EPERM);
         return error;
     }
-    error = old != nullptr ? take_owner(fd, *old) : 0;
+    error = old != nullptr ? error_of(fchown(fd, old->st_uid, old->st_gid)) : 0;
     *in_place_instead = error == EPERM;
     mode_t mode = old != nullptr ? old->st_mode & 07777 : permissions_for_new_file();
-    if (error == 0 && fchmod(fd, mode) != 0)
-        error = last_error();
+    if (error == 0)
+        error = error_of(fchmod(fd, mode));
     if (error == 0)
         error = write_all(fd, content.data(), content.size());
     error = flush_and_close(fd, error);
-    if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0)
-        error = last_error();
+    if (error == 0)
+        error = error_of(rename(temporary.c_str(), target.c_str()));
     if (error != 0) {
         unlink(temporary.c_str());
         return error;
@@ -247,7 +220,7 @@ static int replace_atomically(const std::string &target, const std::string &cont
     return 0;
 }
 
-int check_room(off_t length, off_t old_size, const struct statvfs &space, bool privileged)
+int check_room(off_t length, off_t old_size, const struct statvfs &space, uid_t writer)
 {
     // A file system that counts no blocks at all (ramfs) cannot tell.
     if (length <= old_size || space.f_blocks == 0)
@@ -255,24 +228,23 @@ int check_room(off_t length, off_t old_size, const struct statvfs &space, bool p
     // The growth may start a new block part filled by the old end, so one
     // block more than the growth itself is asked for.
     unsigned long long needed = static_cast<unsigned long long>(length - old_size) + space.f_frsize;
-    unsigned long long free_blocks = privileged ? space.f_bfree : space.f_bavail;
+    unsigned long long free_blocks = writer == 0 ? space.f_bfree : space.f_bavail;
     return needed > free_blocks * space.f_frsize ? ENOSPC : 0;
 }
 
 // Makes sure a write of length bytes from the start cannot run out of room
 // part way: the blocks are reserved where the file system can do that, and
 // the free space is checked where it cannot.
-static int reserve_room(int fd, off_t length)
+static int reserve_room(int fd, off_t length, off_t old_size)
 {
     if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length) == 0)
         return 0;
     if (errno != EOPNOTSUPP && errno != ENOSYS)
-        return last_error();
-    struct stat info;
+        return errno;
     struct statvfs space;
-    if (fstat(fd, &info) != 0 || fstatvfs(fd, &space) != 0)
-        return last_error();
-    return check_room(length, info.st_size, space, geteuid() == 0);
+    if (fstatvfs(fd, &space) == -1)
+        return errno;
+    return check_room(length, old_size, space, geteuid());
 }
 
 // For what a rename would break or could not keep as it is. A FIFO nobody
@@ -286,15 +258,15 @@ static int write_in_place(const std::string &target, const std::string &content)
     if (error != 0)
         return error;
     struct stat info;
-    if (fstat(fd, &info) != 0)
-        return flush_and_close(fd, last_error());
+    if (fstat(fd, &info) == -1)
+        return flush_and_close(fd, errno);
     bool regular = S_ISREG(info.st_mode);
     off_t length = static_cast<off_t>(content.size());
-    error = regular ? reserve_room(fd, length) : 0;
+    error = regular ? reserve_room(fd, length, info.st_size) : 0;
     if (error == 0)
         error = write_all(fd, content.data(), content.size());
-    if (error == 0 && regular && ftruncate(fd, length) != 0)
-        error = last_error();
+    if (error == 0 && regular)
+        error = error_of(ftruncate(fd, length));
     return flush_and_close(fd, error);
 }
 
@@ -305,18 +277,14 @@ static int replace_file_now(const std::string &path, const std::string &content)
     if (error != 0)
         return error;
     struct stat info;
-    if (stat(target.c_str(), &info) != 0) {
-        if (errno != ENOENT)
-            return last_error();
-        bool unused;
-        return replace_atomically(target, content, nullptr, &unused);
-    }
+    bool in_place_instead = false;
+    if (stat(target.c_str(), &info) == -1)
+        return errno == ENOENT ? replace_atomically(target, content, nullptr, &in_place_instead) : errno;
     if (!S_ISREG(info.st_mode) || info.st_nlink > 1)
         return write_in_place(target, content);
     // A rename would get past the file's own protection.
-    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        return last_error();
-    bool in_place_instead = false;
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == -1)
+        return errno;
     error = replace_atomically(target, content, &info, &in_place_instead);
     return in_place_instead ? write_in_place(target, content) : error;
 }
@@ -336,14 +304,10 @@ int replace_file(const std::string &path, const std::string &content)
 // of hard links, are final: a rename would fail the same way.
 static int claim_name(const std::string &temporary, const std::string &name)
 {
-    if (link(temporary.c_str(), name.c_str()) == 0)
-        return 0;
-    int error = last_error();
-    if (error == EEXIST || error == ENOENT || error == EACCES || error == ENAMETOOLONG)
+    int error = error_of(link(temporary.c_str(), name.c_str()));
+    if (error == 0 || error == EEXIST || error == ENOENT || error == EACCES || error == ENAMETOOLONG)
         return error;
-    return renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0
-               ? 0
-               : last_error();
+    return error_of(renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE));
 }
 
 static int create_new(const std::string &beside, const std::string &suffix, const Content &content,
@@ -354,7 +318,7 @@ static int create_new(const std::string &beside, const std::string &suffix, cons
     int error = open_temporary(beside, &temporary, &fd);
     if (error != 0)
         return error;
-    error = fchmod(fd, mode) != 0 ? last_error() : 0;
+    error = error_of(fchmod(fd, mode));
     if (error == 0)
         error = fill(fd, content);
     error = flush_and_close(fd, error);

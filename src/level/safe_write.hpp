@@ -49,8 +49,8 @@ int open_without_fifo_wait(const char *path, int flags, int *fd);
 
 // Whether a file system with the space given has room for a file of
 // old_size bytes to grow to length: 0, or ENOSPC. The blocks kept for the
-// superuser count for a privileged writer. A file system that counts no
+// superuser count when the writer is root. A file system that counts no
 // blocks cannot tell, and the answer is 0.
-int check_room(off_t length, off_t old_size, const struct statvfs &space, bool privileged);
+int check_room(off_t length, off_t old_size, const struct statvfs &space, uid_t writer);
 
 #endif
