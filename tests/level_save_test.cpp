@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,18 +27,25 @@ const SaveConsent OVERWRITE_UNREAD = {false, false, true};
 
 // The level is named relative to the test's folder, so that the longest
 // names fit the level path.
+// Every test checks that the policy left no descriptor open.
 class LevelSave : public TempFolderTest {
   protected:
     bool mounted = false;
+    int descriptors = 0;
+    mode_t mask_before = 0;
 
     void SetUp() override
     {
         TempFolderTest::SetUp();
         enter_folder();
+        mask_before = umask(022);
+        descriptors = open_descriptors();
     }
 
     void TearDown() override
     {
+        EXPECT_EQ(open_descriptors(), descriptors) << "a descriptor left open";
+        umask(mask_before);
         if (mounted)
             umount2(folder.c_str(), MNT_DETACH);
         TempFolderTest::TearDown();
@@ -58,6 +67,101 @@ class LevelSave : public TempFolderTest {
 
     int last_error = 0;
 };
+
+// Which changes of the level file since it was loaded count: any change of
+// size, time (to the nanosecond) or file; a deletion and a FIFO do not.
+TEST_F(LevelSave, WhatCountsAsAChangeOnDisk)
+{
+    const struct timespec loaded_at[2] = {{1000000000, 500}, {1000000000, 500}};
+    auto set_time = [](const struct timespec(&times)[2]) { utimensat(AT_FDCWD, "level", times, 0); };
+    int fifo_reader = -1;
+    const struct {
+        const char *what;
+        std::function<void()> change;
+        SaveOutcome outcome;
+    } rows[] = {
+        {"nothing", [] {}, SAVE_DONE},
+        {"another size, the same time", [&] { write_file("level", "1 2 3"), set_time(loaded_at); },
+         SAVE_CHANGED_ON_DISK},
+        {"another second", [&] { set_time({{1000000001, 500}, {1000000001, 500}}); }, SAVE_CHANGED_ON_DISK},
+        {"another nanosecond", [&] { set_time({{1000000000, 501}, {1000000000, 501}}); }, SAVE_CHANGED_ON_DISK},
+        {"another file, the same size and time",
+         [&] {
+             write_file("new", "1 x");
+             utimensat(AT_FDCWD, "new", loaded_at, 0);
+             rename("new", "level");
+         },
+         SAVE_CHANGED_ON_DISK},
+        {"deleted", [] { unlink("level"); }, SAVE_DONE},
+        {"a FIFO, as loaded",
+         [&] {
+             unlink("level");
+             mkfifo("level", 0600);
+             fifo_reader = open("level", O_RDONLY | O_NONBLOCK);
+             load("level");
+         },
+         SAVE_DONE},
+    };
+    for (const auto &row : rows) {
+        write_file("level", "1 x");
+        set_time(loaded_at);
+        load("level");
+        row.change();
+        EXPECT_EQ(save(LOSE_ORIGINAL), row.outcome) << row.what;
+        unlink("level");
+    }
+    close(fifo_reader);
+}
+
+// A copy is as private as the level, and its owner may write it.
+TEST_F(LevelSave, CopiesTakeTheLevelsPermissions)
+{
+    const struct {
+        const char *what;
+        mode_t level;
+        mode_t copy;
+    } rows[] = {
+        {"private", 0600, 0600}, {"read by the group", 0640, 0640}, {"read-only", 0444, 0644},
+        {"no level file", 0, 0644}, {"a FIFO", 01000, 0644},
+    };
+    for (const auto &row : rows) {
+        if (row.level == 01000)
+            mkfifo("level", 0600);
+        else if (row.level != 0)
+            write_file("level", "1 2 3"), chmod("level", row.level);
+        load("level");
+        std::string copy;
+        ASSERT_EQ(save_recovery_copy(&copy), 0) << row.what;
+        struct stat info;
+        ASSERT_EQ(stat(copy.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, row.copy) << row.what;
+        unlink(copy.c_str());
+        unlink("level");
+    }
+}
+
+// A damaged original that is gone by the save has nothing left to keep; one
+// that cannot be read or is no longer a file is not kept.
+TEST_F(LevelSave, ADamagedOriginalGoneOrUnreadableBeforeTheSave)
+{
+    write_file("level", "1 x");
+    load("level");
+    unlink("level");
+    EXPECT_EQ(save(), SAVE_DONE);
+    EXPECT_EQ(save_report(), "");
+
+    write_file("level", "1 x");
+    load("level");
+    EXPECT_EQ(with_failing_calls({{SYS_openat, EACCES, 2, O_NONBLOCK}}, [&] { return static_cast<int>(save()); }),
+              SAVE_ORIGINAL_NOT_KEPT);
+    EXPECT_EQ(read_file("level"), "1 x");
+
+    unlink("level");
+    mkdir("level", 0700);
+    EXPECT_EQ(save(OVERWRITE_CHANGED), SAVE_FAILED);
+    EXPECT_EQ(last_error, EISDIR);
+    EXPECT_EQ(files_in_folder(), 1u) << "no copy of a folder";
+}
 
 TEST_F(LevelSave, ChangedOnDiskWarnsUntilTheUserAgrees)
 {

@@ -112,14 +112,6 @@ int run(Action action)
     return -1;
 }
 
-int open_descriptors()
-{
-    int count = 0;
-    for (int fd = 0; fd < 1024; fd++)
-        count += fcntl(fd, F_GETFD) != -1;
-    return count;
-}
-
 // Runs the action as a row's child: its answer, unless it left a
 // descriptor open or did not give the signal mask back as it was.
 int run_checked(Action action, bool closes_work)

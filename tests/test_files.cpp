@@ -88,6 +88,14 @@ int as_nobody(const std::function<int()> &function)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int open_descriptors()
+{
+    int count = 0;
+    for (int fd = 0; fd < 1024; fd++)
+        count += fcntl(fd, F_GETFD) != -1;
+    return count;
+}
+
 // A seccomp filter: each call named returns its errno, every other call
 // goes through.
 static bool make_calls_fail(const std::vector<FailingCall> &calls)

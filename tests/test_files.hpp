@@ -30,6 +30,9 @@ std::string with_cell(std::string text, int row, int col, char digit);
 // user could not be changed.
 int as_nobody(const std::function<int()> &function);
 
+// How many descriptors the process has open.
+int open_descriptors();
+
 // A system call that is to fail, and the errno value it fails with.
 struct FailingCall {
     long number; // SYS_...

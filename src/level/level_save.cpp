@@ -48,7 +48,7 @@ void load_level_for_editing()
     read_error = load.open_error == ENOENT ? 0 : load.open_error;
     // A file that could not be read is still the version the user was told
     // of: only another change to it is a change on disk.
-    loaded_version = read_error != 0 ? version_on_disk() : load.regular ? version_of(load.info) : FileVersion{};
+    loaded_version = load.regular ? version_of(load.info) : version_on_disk();
     loaded_file_damaged = load.damaged;
     kept_original_path.clear();
 }
@@ -84,7 +84,7 @@ static mode_t permissions_for_copy()
 // nothing left to keep.
 static int keep_damaged_original()
 {
-    int fd = -1;
+    int fd;
     int error = open_without_fifo_wait(level_path, O_RDONLY, &fd);
     if (error != 0)
         return error == ENOENT ? 0 : error;
@@ -99,7 +99,6 @@ static int keep_damaged_original()
 
 SaveOutcome save_level_file(const SaveConsent &consent, int *error)
 {
-    *error = 0;
     if (read_error != 0 && !consent.overwrite_unread_file)
         return SAVE_UNREAD_FILE;
     if (!consent.overwrite_changed_file && changed_on_disk())

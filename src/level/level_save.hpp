@@ -39,7 +39,8 @@ enum SaveOutcome {
 };
 
 // Saves the grid to the level file unless a warning comes first that the
-// consent does not cover. *error is the errno value behind a failure.
+// consent does not cover. *error is the errno value behind a failure (or
+// behind an original not kept); other outcomes leave it as it was.
 SaveOutcome save_level_file(const SaveConsent &consent, int *error);
 
 // The lines to print before "File saved as: ", after a save: where the
