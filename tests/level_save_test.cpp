@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 
@@ -311,21 +312,74 @@ TEST_F(LevelSave, AnInPlaceSaveOnAFullDiskLeavesTheFileAsItWas)
     EXPECT_EQ(read_file(path("other")), format_level());
 }
 
+// The newest of the copies newer than the level is named; names the editor
+// does not give, and what is no file, are passed over however new.
 TEST_F(LevelSave, OnlyRecoveryCopiesNewerThanTheLevelAreNamed)
 {
-    write_file(path("level"), "1");
-    for (const char *name : {"level.save", "level.save.7", "level.saved", "level.save.x", "other.save"})
-        write_file(path(name), "2");
-    const struct timespec older[2] = {{1000, 0}, {1000, 0}};
-    const struct timespec newest[2] = {{2000000000, 0}, {2000000000, 0}};
-    utimensat(AT_FDCWD, path("level.save").c_str(), older, 0);
-    utimensat(AT_FDCWD, path("level.save.7").c_str(), newest, 0);
-    load("level");
+    auto at = [](const std::string &name, time_t seconds, long nanoseconds) {
+        const struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+        utimensat(AT_FDCWD, name.c_str(), times, 0);
+    };
+    write_file("level", "1");
+    at("level", 1000, 500);
+    for (const char *name : {"level.saved", "level.save.x", "level.save.", "level.save.1x", "level.save7",
+                             "other.save"})
+        write_file(name, "2");
+    mkdir("level.save.9", 0700);
+    for (const char *name : {"level.saved", "level.save.x", "level.save.", "level.save.1x", "level.save7",
+                             "other.save", "level.save.9"})
+        at(name, 3000, 0);
+    const struct {
+        const char *copy;
+        time_t seconds;
+        long nanoseconds;
+        bool named;
+    } rows[] = {
+        {"level.save.2", 1000, 500, false}, {"level.save.3", 1000, 499, false}, {"level.save.4", 999, 900, false},
+        {"level.save.5", 1000, 501, true},  {"level.save.6", 1001, 0, true},
+    };
+    for (const auto &row : rows) {
+        write_file(row.copy, "2");
+        at(row.copy, row.seconds, row.nanoseconds);
+        load("level");
+        std::string name;
+        EXPECT_EQ(find_newer_recovery_copy(&name), row.named) << row.copy;
+        if (row.named) {
+            EXPECT_EQ(name, row.copy);
+        }
+        unlink(row.copy);
+    }
+    for (int copy = 10; copy < 20; copy++) {
+        write_file("level.save." + std::to_string(copy), "2");
+        at("level.save." + std::to_string(copy), copy == 14 ? 2000 : 1500 + copy, 0);
+    }
     std::string name;
-    ASSERT_TRUE(find_newer_recovery_copy(&name));
-    EXPECT_EQ(name, "level.save.7");
-    utimensat(AT_FDCWD, path("level.save.7").c_str(), older, 0);
-    EXPECT_FALSE(find_newer_recovery_copy(&name)) << "older copies are not mentioned";
+    EXPECT_TRUE(find_newer_recovery_copy(&name));
+    EXPECT_EQ(name, "level.save.14") << "the newest";
+    unlink("level");
+    EXPECT_TRUE(find_newer_recovery_copy(&name)) << "without a level file, every copy is newer";
+}
+
+// A failed save that changed the file (written in place, then cut short)
+// is the editor's own work: the next 'q' does not warn of it.
+TEST_F(LevelSave, AFailedSaveOfOursIsNoChangeOnDisk)
+{
+    write_file("level", "1 2 3");
+    ASSERT_EQ(link("level", "other"), 0);
+    load("level");
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    SaveOutcome outcome = save();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(outcome, SAVE_FAILED);
+    EXPECT_EQ(last_error, EFBIG);
+    EXPECT_EQ(read_file("other").size(), 100u) << "changed by the failed save";
+    EXPECT_EQ(save(), SAVE_DONE);
 }
 
 } // namespace

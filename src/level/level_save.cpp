@@ -152,7 +152,7 @@ static bool newer(const struct timespec &a, const struct timespec &b)
 bool find_newer_recovery_copy(std::string *name)
 {
     struct stat info;
-    struct timespec newest = {0, 0};
+    struct timespec newest {};
     if (stat(level_path, &info) == 0)
         newest = info.st_mtim;
     std::string folder = folder_of(level_path);
