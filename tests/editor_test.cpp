@@ -675,7 +675,7 @@ TEST_F(Editor, HelpAndVersionStartNothingAndTouchNoFile)
 {
     EditorTerminal help({"--help", "level"});
     ASSERT_EQ(help.wait_exit(), 0);
-    EXPECT_EQ(help.output().rfind("Usage: quorvella-edit LEVEL_FILE\r\n", 0), 0u) << help.output();
+    EXPECT_EQ(help.output().rfind("Usage: quorvella-edit [--] LEVEL_FILE\r\n", 0), 0u) << help.output();
     EXPECT_NE(help.output().find("man quorvella-edit"), std::string::npos);
     EditorTerminal version({"--version"});
     ASSERT_EQ(version.wait_exit(), 0);
@@ -812,54 +812,95 @@ TEST_F(Editor, UnusableTerminalOrKeyboardAtItsEndEndsTheEditor)
 
 // ---- Level packs ------------------------------------------------------------
 
-// Runs the editor with no terminal and no TERM; its standard output and
-// exit status.
-int run_without_terminal(const std::string &arguments, std::string *output)
+// Runs the editor with no terminal and no TERM, through the shell, so that
+// the arguments may redirect; its exit status, standard output and error.
+int run_without_terminal(const std::string &arguments, std::string *output, std::string *errors)
 {
     std::FILE *pipe =
-        popen(("env -u TERM " QUORVELLA_EDIT " " + arguments + " </dev/null 2>/dev/null").c_str(), "r");
+        popen(("env -u TERM " QUORVELLA_EDIT " </dev/null 2>errors " + arguments).c_str(), "r");
     char buffer[4096];
     std::size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
         output->append(buffer, got);
     int status = pclose(pipe);
+    *errors = read_file("errors");
+    unlink("errors");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST_F(Editor, CheckAndPrintWithoutATerminal)
+// The commands for level packs: their options, formats, statuses, names
+// that would break a line, and output that cannot be written.
+TEST_F(Editor, PackCommandsWithoutATerminal)
 {
-    write_level("sound", default_level_text());
+    const std::string sound = default_level_text();
+    write_level("sound", sound);
     write_level("short", "1 5 6 7 8 9 12");
+    write_level("changed", with_cell(sound, 13, 13, '3'));
+    write_level("spaced", "  " + sound.substr(0, 200) + "\r\n" + sound.substr(200));
+    write_level("damaged", sound.substr(0, sound.size() - 4) + "x \n1");
+    write_level("bad", "?");
+    const std::string warnings = "1:13: warning: code 12 has no meaning (0 to 9)\n";
+    const std::string ends = "1:15: warning: the file ends after 7 numbers: the last 805 cells are left empty\n";
+    const std::string unread = "1:1: error: cannot be read: No such file or directory; the editor would start "
+                               "from the default level\n";
     std::string empty_rows;
     for (int row = 1; row < 29; row++)
         empty_rows += std::string(28, ' ') + "\n";
+    const std::string short_picture = "#5678C?" + std::string(21, ' ') + "\n" + empty_rows;
     const struct {
         std::string arguments;
         int status;
         std::string output;
+        std::string errors; // what standard error holds, in part
     } runs[] = {
-        {"--check sound", 0, ""},
-        {"--check", 2, ""},
-        {"--check short sound", 0,
-         "short:1:13: warning: code 12 has no meaning (0 to 9)\n"
-         "short:1:15: warning: the file ends after 7 numbers: the last 805 cells are left empty\n"},
-        {"--check sound missing", 1,
-         "missing: error: cannot be read: No such file or directory; the editor would "
-         "start from the default level\n"},
-        {"--print missing", 1, ""},
-        {"--print short", 0, "#5678C?" + std::string(21, ' ') + "\n" + empty_rows},
+        {"--check sound", 0, "", ""},
+        {"--check", 2, "", "Usage: quorvella-edit --check [--strict] [--format=gcc|github] [--] LEVEL_FILE..."},
+        {"--check short sound", 0, "short:" + warnings + "short:" + ends, ""},
+        {"--check --strict short sound", 1, "short:" + warnings + "short:" + ends, ""},
+        {"--check sound missing", 1, "missing:" + unread, ""},
+        {"--check - <short", 0, "-:" + warnings + "-:" + ends, ""},
+        {"--check -- --strict", 1, "--strict:" + unread, ""},
+        {"--check --format=github short",
+         0,
+         "::warning file=short,line=1,col=13::code 12 has no meaning (0 to 9)\n"
+         "::warning file=short,line=1,col=15::the file ends after 7 numbers: the last 805 cells are left empty\n",
+         ""},
+        {"--check --format=github \"$(printf 'a:b,%%\\nc')\"", 1,
+         "::error file=a%3Ab%2C%25\\nc,line=1,col=1::cannot be read: No such file or directory; the editor "
+         "would start from the default level\n",
+         ""},
+        {"--check \"$(printf 'x\\033y')\"", 1, "x\\x1by:" + unread, ""},
+        {"--check --format=xml sound", 2, "", "unknown format xml"},
+        {"--check --bogus sound", 2, "", "unknown option --bogus"},
+        {"--print short", 0, short_picture, ""},
+        {"--print - <short", 0, short_picture, ""},
+        {"--print missing", 1, "", "cannot open missing: No such file or directory"},
+        {"--print --x short", 2, "", "unknown option --x"},
+        {"--diff sound spaced", 0, "", ""},
+        {"--diff sound changed", 1, "row 14, column 14: 0 -> 3\n", ""},
+        {"--diff sound damaged", 1, "row 29, column 28: 1 -> 0\n", "damaged is damaged"},
+        {"--diff sound missing", 2, "", "cannot read missing: No such file or directory"},
+        {"--diff sound", 2, "", "Usage: quorvella-edit --diff"},
+        {"--from-text bad made", 1, "", "bad:1:1: error: '?' stands for no cell"},
+        {"--bogus", 2, "", "unknown option --bogus"},
+        {"--version >/dev/full", 2, "", "cannot write the output: No space left on device"},
+        {"--help >/dev/full", 2, "", "cannot write the output"},
+        {"--check short >/dev/full", 2, "", "cannot write the output"},
+        {"--print sound >/dev/full", 2, "", "cannot write the output"},
+        {"--diff sound changed >/dev/full", 2, "", "cannot write the output"},
     };
     for (const auto &run : runs) {
         std::string output;
-        EXPECT_EQ(run_without_terminal(run.arguments, &output), run.status) << run.arguments;
+        std::string errors;
+        EXPECT_EQ(run_without_terminal(run.arguments, &output, &errors), run.status) << run.arguments;
         EXPECT_EQ(output, run.output) << run.arguments;
+        EXPECT_NE(errors.find(run.errors), std::string::npos) << run.arguments << ": " << errors;
     }
-    std::string printed;
-    run_without_terminal("--print sound", &printed);
-    EXPECT_EQ(printed.substr(0, 87), std::string(28, '#') + "\n#" + std::string(26, ' ') + "#\n# 5 6 7 8" +
-                                         std::string(18, ' ') + "#\n");
-    EXPECT_EQ(printed.size(), 29u * 29u);
-    EXPECT_EQ(files_in_folder(), 2u) << "nothing written";
+    std::string output;
+    std::string errors;
+    EXPECT_EQ(run_without_terminal("--print sound | " QUORVELLA_EDIT " --from-text - made", &output, &errors), 0);
+    EXPECT_EQ(read_file("made"), sound) << "a picture back to the level, byte for byte";
+    EXPECT_EQ(files_in_folder(), 7u) << "nothing else written";
 }
 
 // ---- Terminal traffic -------------------------------------------------------

@@ -1,6 +1,10 @@
 // Judging level files: each finding, its severity and its place.
 #include "level/level_check.hpp"
+#include "level/level_compare.hpp"
+#include "level/level_picture.hpp"
 #include "test_files.hpp"
+
+#include <cstring>
 
 #include <cstdio>
 
@@ -17,8 +21,7 @@ std::vector<std::string> judged(std::string text)
         int line = 0;
         int column = 0;
         locate(text, finding.offset, &line, &column);
-        std::string place =
-            finding.offset < 0 ? "" : std::to_string(line) + ":" + std::to_string(column) + ": ";
+        std::string place = std::to_string(line) + ":" + std::to_string(column) + ": ";
         lines.push_back(place + (finding.severity == SEVERITY_ERROR ? "error: " : "warning: ") +
                         finding.message);
     }
@@ -38,11 +41,11 @@ TEST(LevelCheck, EachFindingWithItsPlace)
     } cases[] = {
         {sound, {}},
         {with_cell(sound, 2, 4, '5'),
-         {"3:9: error: piece 5 again: a piece may stand only once", "error: piece 6 is missing"}},
+         {"3:9: error: piece 5 again: a piece may stand only once", "1:1: error: piece 6 is missing"}},
         {damaged,
          {"4:11: error: no number begins with 'x': reading stops, and the cells from row 3, column 5 on are "
           "left empty",
-          "error: piece 9 is missing"}},
+          "1:1: error: piece 9 is missing"}},
         {numbers,
          {"2:3: error: number beyond 32 bits, clamped to -2147483648",
           "2:15: warning: sign with no digit after it: its cell is left empty",
@@ -59,6 +62,69 @@ TEST(LevelCheck, EachFindingWithItsPlace)
     };
     for (const auto &level : cases)
         EXPECT_EQ(judged(level.text), level.findings) << level.text.substr(0, 120);
+}
+
+// --from-text's reading of a picture, and --diff's comparing, each error
+// at its place.
+TEST(LevelPicture, PicturesReadAndLevelsCompared)
+{
+    Grid sound;
+    ReadReport report;
+    reset_level();
+    read_grid_from_text(default_level_text(), &report);
+    std::memcpy(sound, level_grid, sizeof sound);
+    const std::string picture = picture_of(sound);
+    std::string trimmed;
+    std::string crlf;
+    for (std::size_t start = 0, end; (end = picture.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = picture.substr(start, end - start);
+        trimmed += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
+        crlf += line + "\r\n";
+    }
+    const std::string stars = std::string(picture).replace(29 * 2 + 1, 2, "**");
+    const struct {
+        const char *what;
+        std::string text;
+        std::vector<std::string> errors;
+        const std::string *same_as;
+    } rows[] = {
+        {"the default level", picture, {}, &picture},
+        {"trimmed lines", trimmed, {}, &picture},
+        {"CR before LF", crlf, {}, &picture},
+        {"no last line end", picture.substr(0, picture.size() - 1), {}, &picture},
+        {"two stars", stars, {}, &stars},
+        {"a question mark", std::string(picture).replace(29 * 2 + 4, 1, "?"),
+         {"3:5: '?' stands for no cell: the cells are ' ', '#', '.', '*', '=', '5' to '8' and 'C'"}, nullptr},
+        {"a line too long", std::string(picture).replace(29 * 4 + 28, 1, "#\n"),
+         {"5:29: a line of the picture holds at most 28 cells"}, nullptr},
+        {"a line short", picture.substr(0, 29 * 28), {"29:1: the picture ends after 28 lines: a level has 29"}, nullptr},
+        {"a line more", picture + "\n", {"30:1: a picture has 29 lines: this is one more"}, nullptr},
+    };
+    for (const auto &row : rows) {
+        Grid grid;
+        std::vector<std::string> errors;
+        for (const Finding &error : read_picture(row.text, &grid)) {
+            int line = 0;
+            int column = 0;
+            locate(row.text, error.offset, &line, &column);
+            errors.push_back(std::to_string(line) + ":" + std::to_string(column) + ": " + error.message);
+        }
+        EXPECT_EQ(errors, row.errors) << row.what;
+        if (row.same_as != nullptr) {
+            EXPECT_EQ(picture_of(grid), *row.same_as) << row.what;
+        }
+    }
+
+    Grid changed;
+    std::memcpy(changed, sound, sizeof changed);
+    changed[0][5] = CELL_DOT;
+    changed[28][27] = -7;
+    EXPECT_TRUE(compare_grids(sound, sound).empty());
+    std::vector<CellChange> changes = compare_grids(sound, changed);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ((std::vector<int>{changes[0].row, changes[0].col, changes[0].from, changes[0].to,
+                                changes[1].row, changes[1].col, changes[1].from, changes[1].to}),
+              (std::vector<int>{0, 5, CELL_WALL, CELL_DOT, 28, 27, CELL_WALL, -7}));
 }
 
 } // namespace

@@ -149,7 +149,7 @@ TEST_F(LevelSave, ADamagedOriginalGoneOrUnreadableBeforeTheSave)
     load("level");
     unlink("level");
     EXPECT_EQ(save(), SAVE_DONE);
-    EXPECT_EQ(save_report(), "");
+    EXPECT_EQ(kept_original(), "");
 
     write_file("level", "1 x");
     load("level");
@@ -186,7 +186,7 @@ TEST_F(LevelSave, CopiesOfALevelWithALongNameTakeShortenedNames)
     load(name);
     EXPECT_EQ(save(), SAVE_DONE);
     const std::string kept = name.substr(0, 250) + ".orig";
-    EXPECT_EQ(save_report(), "Damaged original kept in: " + kept + "\n");
+    EXPECT_EQ(kept_original(), kept);
     EXPECT_EQ(read_file(path(kept)), damaged);
     std::string copy;
     ASSERT_EQ(save_recovery_copy(&copy), 0);
@@ -232,7 +232,7 @@ TEST_F(LevelSave, AnOriginalThatCannotBeKeptNeedsTheUsersWord)
         load("level");
         int first = save();
         int second = save(LOSE_ORIGINAL);
-        return first | second << 3 | static_cast<int>(save_report().empty()) << 6;
+        return first | second << 3 | static_cast<int>(kept_original().empty()) << 6;
     });
     EXPECT_EQ(answers & 7, SAVE_ORIGINAL_NOT_KEPT);
     EXPECT_EQ(answers >> 3 & 7, SAVE_DONE);
@@ -281,7 +281,7 @@ TEST_F(LevelSave, AFolderThatCannotBeListedTakesSavesAndCopies)
         load("level");
         std::string copy;
         int kept = save_recovery_copy(&copy) == 0 && copy == "level.save";
-        return kept | save() << 1 | static_cast<int>(save_report() == "Damaged original kept in: level.orig\n") << 4;
+        return kept | save() << 1 | static_cast<int>(kept_original() == "level.orig") << 4;
     });
     EXPECT_EQ(answers & 1, 1) << "recovery copy";
     EXPECT_EQ(answers >> 1 & 7, SAVE_DONE);

@@ -3,6 +3,7 @@
 #include "editor/draw.hpp"
 #include "editor/exit.hpp"
 #include "editor/key_filter.hpp"
+#include "editor/printable.hpp"
 #include "editor/screen.hpp"
 #include "editor/signals.hpp"
 #include "level/level_grid.hpp"
@@ -58,7 +59,8 @@ static void save_and_quit()
     int error = 0;
     switch (save_level_file(consent, &error)) {
     case SAVE_DONE:
-        exit_after_save(save_report());
+        exit_after_save(kept_original().empty() ? ""
+                                                : "Damaged original kept in: " + printable(kept_original()) + "\n");
     case SAVE_UNREAD_FILE:
         show_notice(UNREAD_FILE_WARNING, {"Level file not read,", "q again to overwrite it"});
         break;
@@ -142,7 +144,7 @@ static std::string keep_edits()
     if (error != 0)
         return std::string("\n\nLevel not saved, and the edits could not be kept: ") + std::strerror(error) +
                "\n";
-    return "\n\nLevel not saved; edits kept in: " + copy + "\n";
+    return "\n\nLevel not saved; edits kept in: " + printable(copy) + "\n";
 }
 
 // Nobody is left at the terminal: it hung up, or the keyboard is at its
@@ -277,7 +279,7 @@ void show_start_up_notices()
     std::string copy;
     if (find_newer_recovery_copy(&copy)) {
         kinds[count] = NEWER_EDITS;
-        notices[count++] = Notice{"Newer edits kept in:", copy, true};
+        notices[count++] = Notice{"Newer edits kept in:", printable(copy), true};
     }
     show_notice(kinds[0], notices[0]);
     next_notice_kind = kinds[1];

@@ -9,18 +9,23 @@
 #include "editor/exit.hpp"
 #include "editor/key_filter.hpp"
 #include "editor/pack_commands.hpp"
+#include "editor/printable.hpp"
 #include "editor/screen.hpp"
 #include "editor/signals.hpp"
 #include "level/level_file.hpp"
 #include "level/level_grid.hpp"
 #include "level/level_save.hpp"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 static const char *const USAGE =
-    "Usage: quorvella-edit LEVEL_FILE\n"
-    "       quorvella-edit --check LEVEL_FILE...\n"
-    "       quorvella-edit --print LEVEL_FILE\n"
+    "Usage: quorvella-edit [--] LEVEL_FILE\n"
+    "       quorvella-edit --check [--strict] [--format=gcc|github] [--] LEVEL_FILE...\n"
+    "       quorvella-edit --print [--] LEVEL_FILE\n"
+    "       quorvella-edit --diff [--] OLD_LEVEL NEW_LEVEL\n"
+    "       quorvella-edit --from-text [--] PICTURE LEVEL_FILE\n"
     "       quorvella-edit --help | --version\n"
     "\n"
     "Edits one Quorvella level, a grid of 29 rows by 28 columns, in a terminal of\n"
@@ -40,30 +45,52 @@ static const char *const USAGE =
     "Other keys do nothing. Ctrl-C quits without saving.\n"
     "\n"
     "--check judges level files without a terminal: one line per finding,\n"
-    "PATH:LINE:COLUMN: error|warning: MESSAGE; status 1 when any has an error.\n"
+    "PATH:LINE:COLUMN: error|warning: MESSAGE; status 1 when any has an error\n"
+    "(with --strict, any finding). --format=github writes GitHub annotations.\n"
     "--print draws a level on standard output, as plain text into a pipe.\n"
+    "--diff writes one line per cell that differs: row R, column C: OLD -> NEW;\n"
+    "status 0 when none does, 1 when one does.\n"
+    "--from-text writes LEVEL_FILE from a picture in --print's plain text.\n"
+    "A file named - is standard input; -- ends the options.\n"
     "\n"
-    "A level file named like an option is reached as ./--help.\n"
+    "A level file named like an option is reached as ./--help or after --.\n"
     "Everything else is in the manual: man quorvella-edit\n";
 
-// Only these exact first arguments; anything else is a level file path.
+// Only these exact first arguments are options; any other that begins
+// with "--" is a mistake, refused before any file is touched. The rest is
+// a level file path, "--" before it included.
 static void answer_options(int argc, char **argv)
 {
     if (argc < 2)
         return;
-    if (std::strcmp(argv[1], "--check") == 0)
-        run_check(argc - 2, argv + 2);
-    if (std::strcmp(argv[1], "--print") == 0)
-        run_print(argc - 2, argv + 2);
-    if (std::strcmp(argv[1], "--help") == 0)
-        exit_with_text(USAGE);
-    if (std::strcmp(argv[1], "--version") == 0)
-        exit_with_text("quorvella-edit " QUORVELLA_VERSION "\n");
+    const std::string first = argv[1];
+    if (first == "--check")
+        exit_after_output(run_check(argc - 2, argv + 2));
+    if (first == "--print")
+        exit_after_output(run_print(argc - 2, argv + 2));
+    if (first == "--diff")
+        exit_after_output(run_diff(argc - 2, argv + 2));
+    if (first == "--from-text")
+        exit_after_output(run_from_text(argc - 2, argv + 2));
+    if (first == "--help") {
+        std::fputs(USAGE, stdout);
+        exit_after_output(0);
+    }
+    if (first == "--version") {
+        std::fputs("quorvella-edit " QUORVELLA_VERSION "\n", stdout);
+        exit_after_output(0);
+    }
+    if (first.rfind("--", 0) == 0 && first != "--") {
+        std::fprintf(stderr, "quorvella-edit: unknown option %s\nUsage: quorvella-edit [--] LEVEL_FILE (or --help)\n",
+                     printable(first).c_str());
+        exit_after_output(2);
+    }
 }
 
 static void take_level_path(int argc, char **argv)
 {
-    const char *path = argc > 1 ? argv[1] : nullptr;
+    bool after_options_end = argc > 1 && std::strcmp(argv[1], "--") == 0;
+    const char *path = argc > 1 + after_options_end ? argv[1 + after_options_end] : nullptr;
     if (path == nullptr || std::strlen(path) < 2)
         exit_with_message("You must specify a file to use (load and save)");
     // Never cut short: saving under a truncated name would write elsewhere.

@@ -1,215 +1,263 @@
 #include "editor/pack_commands.hpp"
 
-#include "editor/looks.hpp"
+#include "editor/print_level.hpp"
+#include "editor/printable.hpp"
 #include "level/level_check.hpp"
+#include "level/level_compare.hpp"
 #include "level/level_file.hpp"
 #include "level/level_grid.hpp"
+#include "level/level_picture.hpp"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include <curses.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <term.h>
 #include <unistd.h>
 
 // More than any level needs: a file is judged on this much of its text.
 constexpr std::size_t MOST_TEXT_READ = std::size_t{16} << 20;
 
-[[noreturn]] static void end_with(int status)
+// A command's arguments: its options, and the files it names.
+struct Arguments {
+    bool strict = false;
+    bool github = false;
+    std::vector<std::string> files;
+};
+
+// Which options a command takes besides "--".
+enum OptionSet { NO_OPTIONS, CHECK_OPTIONS };
+
+static int usage_error(const std::string &why, const char *usage)
 {
-    std::fflush(stdout);
-    std::exit(status);
+    std::fprintf(stderr, "quorvella-edit: %s\nUsage: quorvella-edit %s\n", why.c_str(), usage);
+    return 2;
 }
 
-static int read_text(int fd, std::string *text)
+// Options may come anywhere before "--"; "-" alone names standard input.
+// Returns 0, or the usage error's status.
+static int parse_arguments(int count, char **args, OptionSet options, const char *usage, Arguments *parsed)
 {
+    bool options_ended = false;
+    for (int i = 0; i < count; i++) {
+        const std::string arg = args[i];
+        if (options_ended || arg == "-" || arg.empty() || arg[0] != '-')
+            parsed->files.push_back(arg);
+        else if (arg == "--")
+            options_ended = true;
+        else if (options == CHECK_OPTIONS && arg == "--strict")
+            parsed->strict = true;
+        else if (options == CHECK_OPTIONS && (arg == "--format=gcc" || arg == "--format=github"))
+            parsed->github = arg == "--format=github";
+        else if (options == CHECK_OPTIONS && arg.rfind("--format=", 0) == 0)
+            return usage_error("unknown format " + printable(arg.substr(9)) + " (gcc or github)", usage);
+        else
+            return usage_error("unknown option " + printable(arg), usage);
+    }
+    return 0;
+}
+
+// A level file, or standard input for "-", whole (up to a size).
+static int read_text(const std::string &path, std::string *text)
+{
+    int fd = STDIN_FILENO;
+    struct stat info;
+    int error = path == "-" ? 0 : open_level_file(path.c_str(), &fd, &info);
     char buffer[65536];
-    while (text->size() < MOST_TEXT_READ) {
+    while (error == 0 && text->size() < MOST_TEXT_READ) {
         ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno != EINTR)
-            return errno;
         if (got == 0)
-            return 0;
+            break;
         if (got > 0)
             text->append(buffer, static_cast<std::size_t>(got));
+        else if (errno != EINTR)
+            error = errno;
     }
+    if (fd != STDIN_FILENO)
+        close(fd);
+    return error;
+}
+
+// A level file, or standard input, as the editor would load it: read as
+// far as the editor reads, however long the file.
+static int load_grid(const std::string &path, Grid *grid, ReadReport *report)
+{
+    int fd = STDIN_FILENO;
+    struct stat info;
+    if (path != "-")
+        if (int error = open_level_file(path.c_str(), &fd, &info))
+            return error;
+    reset_level();
+    read_grid(fd, report);
+    std::memcpy(*grid, level_grid, sizeof level_grid);
+    if (fd != STDIN_FILENO)
+        close(fd);
     return 0;
 }
 
 // ---- --check ---------------------------------------------------------------
 
-static void print_finding(const char *path, const std::string &text, const Finding &finding)
+// GitHub's workflow commands take '%', CR and LF escaped, and in a
+// property also ':' and ','.
+static std::string for_github(const std::string &text, bool property)
+{
+    std::string escaped;
+    for (char ch : text) {
+        if (ch == '%' || ch == '\r' || ch == '\n' || (property && (ch == ':' || ch == ','))) {
+            char code[4];
+            std::snprintf(code, sizeof code, "%%%02X", static_cast<unsigned char>(ch));
+            escaped += code;
+        } else {
+            escaped += ch;
+        }
+    }
+    return escaped;
+}
+
+static void print_finding(const std::string &path, const std::string &text, const Finding &finding,
+                          bool github)
 {
     const char *severity = finding.severity == SEVERITY_ERROR ? "error" : "warning";
-    if (finding.offset < 0) {
-        std::printf("%s: %s: %s\n", path, severity, finding.message.c_str());
-        return;
-    }
     int line = 0;
     int column = 0;
     locate(text, finding.offset, &line, &column);
-    std::printf("%s:%d:%d: %s: %s\n", path, line, column, severity, finding.message.c_str());
+    const std::string name = printable(path);
+    if (github)
+        std::printf("::%s file=%s,line=%d,col=%d::%s\n", severity, for_github(name, true).c_str(), line, column,
+                    for_github(finding.message, false).c_str());
+    else
+        std::printf("%s:%d:%d: %s: %s\n", name.c_str(), line, column, severity, finding.message.c_str());
 }
 
 // The file is read whole first, then judged with the editor's own reader
-// over the same bytes. Tells whether it has an error.
-static bool check_file(const char *path)
+// over the same bytes. Tells whether it has a finding that counts.
+static bool check_file(const std::string &path, const Arguments &arguments)
 {
-    int fd = -1;
-    struct stat info;
     std::string text;
-    int error = open_level_file(path, &fd, &info);
-    if (error == 0) {
-        error = read_text(fd, &text);
-        close(fd);
-    }
+    int error = read_text(path, &text);
     if (error != 0) {
-        std::printf("%s: error: cannot be read: %s; the editor would start from the default level\n", path,
-                    std::strerror(error));
+        print_finding(path, "",
+                      {SEVERITY_ERROR, -1,
+                       std::string("cannot be read: ") + std::strerror(error) +
+                           "; the editor would start from the default level"},
+                      arguments.github);
         return true;
     }
     reset_level();
     ReadReport report;
     read_grid_from_text(text, &report);
-    bool has_error = false;
+    bool counts = false;
     for (const Finding &finding : judge_level(text, report, level_grid)) {
-        print_finding(path, text, finding);
-        has_error = has_error || finding.severity == SEVERITY_ERROR;
+        print_finding(path, text, finding, arguments.github);
+        counts = counts || finding.severity == SEVERITY_ERROR || arguments.strict;
     }
-    return has_error;
+    return counts;
 }
 
-void run_check(int count, char **paths)
+int run_check(int count, char **args)
 {
-    if (count < 1) {
-        std::fputs("Usage: quorvella-edit --check LEVEL_FILE...\n", stderr);
-        end_with(2);
-    }
-    bool any_error = false;
-    for (int i = 0; i < count; i++)
-        any_error = check_file(paths[i]) || any_error;
-    end_with(any_error ? 1 : 0);
+    const char *usage = "--check [--strict] [--format=gcc|github] [--] LEVEL_FILE...";
+    Arguments arguments;
+    if (int status = parse_arguments(count, args, CHECK_OPTIONS, usage, &arguments))
+        return status;
+    if (arguments.files.empty())
+        return usage_error("no level file named", usage);
+    bool counts = false;
+    for (const std::string &path : arguments.files)
+        counts = check_file(path, arguments) || counts;
+    return counts ? 1 : 0;
 }
 
 // ---- --print ---------------------------------------------------------------
 
-static const char PLAIN_GLYPHS[] = " #.*=5678C";
-
-static void print_plain_text()
+int run_print(int count, char **args)
 {
-    for (const auto &row : level_grid) {
-        for (std::int32_t code : row)
-            std::putchar(is_known_code(code) ? PLAIN_GLYPHS[code] : '?');
-        std::putchar('\n');
-    }
-}
-
-static int put_byte(int ch)
-{
-    return std::putchar(ch);
-}
-
-// Every name asked for is a string capability, so the answer is never
-// (char *)-1.
-static void send(const char *name)
-{
-    const char *capability = tigetstr(name);
-    if (capability != nullptr)
-        tputs(capability, 1, put_byte);
-}
-
-static void send_colour(const char *name, short colour)
-{
-    const char *capability = tigetstr(name);
-    if (capability != nullptr)
-        tputs(tiparm(capability, colour), 1, put_byte);
-}
-
-// The character the terminal shows a line-drawing character with, where
-// it has one; curses' own stand-in otherwise.
-static void print_line_drawing(char name)
-{
-    const char *pairs = tigetstr("acsc");
-    if (pairs != nullptr && tigetstr("smacs") != nullptr)
-        for (std::size_t at = 0; pairs[at] != '\0' && pairs[at + 1] != '\0'; at += 2)
-            if (pairs[at] == name) {
-                send("smacs");
-                std::putchar(pairs[at + 1]);
-                send("rmacs");
-                return;
-            }
-    std::putchar(':');
-}
-
-static void print_look(const CellLook &look, bool colour)
-{
-    send("sgr0");
-    if (look.extra & A_BOLD)
-        send("bold");
-    if (look.extra & A_REVERSE)
-        send("rev");
-    if (look.extra & A_STANDOUT)
-        send("smso");
-    if (colour && look.pair > 0) {
-        const PairColours &colours = colours_of(look.pair);
-        send_colour("setaf", colours.foreground);
-        send_colour("setab", colours.background);
-    }
-    if (look.line_drawing != 0)
-        print_line_drawing(look.line_drawing);
-    else
-        std::putchar(static_cast<int>(look.glyph));
-}
-
-// A code outside 0 to 9 takes the look of the cell before it, as in the
-// editor, also across the end of a row.
-static void print_with_looks(const Looks &looks, bool colour)
-{
-    // Some terminals draw line-drawing characters only once told to.
-    send("enacs");
-    CellLook look = START_LOOK;
-    for (const auto &row : level_grid) {
-        for (std::int32_t code : row) {
-            look = cell_look(looks, code, look);
-            print_look(look, colour);
-        }
-        send("sgr0");
-        std::putchar('\n');
-    }
-}
-
-void run_print(int count, char **paths)
-{
-    if (count != 1) {
-        std::fputs("Usage: quorvella-edit --print LEVEL_FILE\n", stderr);
-        end_with(2);
-    }
-    int fd = -1;
-    struct stat info;
-    int error = open_level_file(paths[0], &fd, &info);
-    if (error != 0) {
-        std::fprintf(stderr, "quorvella-edit: cannot open %s: %s\n", paths[0], std::strerror(error));
-        end_with(1);
-    }
-    reset_level();
+    const char *usage = "--print [--] LEVEL_FILE";
+    Arguments arguments;
+    if (int status = parse_arguments(count, args, NO_OPTIONS, usage, &arguments))
+        return status;
+    if (arguments.files.size() != 1)
+        return usage_error("one level file to print", usage);
+    Grid grid;
     ReadReport report;
-    read_grid(fd, &report);
-    close(fd);
-    // The looks need a terminal that can show reverse video and put it off
-    // again; dumb terminals (an editor's shell buffer), unknown ones and
-    // the like get the plain text.
-    int setup_error = 0;
-    if (isatty(STDOUT_FILENO) == 0 || setupterm(nullptr, STDOUT_FILENO, &setup_error) != OK ||
-        reverse_video() == A_NORMAL || tigetstr("sgr0") == nullptr) {
-        print_plain_text();
-        end_with(0);
+    if (int error = load_grid(arguments.files[0], &grid, &report)) {
+        std::fprintf(stderr, "quorvella-edit: cannot open %s: %s\n", printable(arguments.files[0]).c_str(),
+                     std::strerror(error));
+        return 1;
     }
-    bool colour = tigetnum("colors") >= 8 && colour_allowed();
-    print_with_looks(looks_for(colour, reverse_video()), colour);
-    end_with(0);
+    print_level(grid);
+    return 0;
+}
+
+// ---- --diff ----------------------------------------------------------------
+
+// Loads a level to compare; a damaged one is compared as loaded, and said
+// to be damaged.
+static bool load_to_compare(const std::string &path, Grid *grid)
+{
+    ReadReport report;
+    if (int error = load_grid(path, grid, &report)) {
+        std::fprintf(stderr, "quorvella-edit: cannot read %s: %s\n", printable(path).c_str(), std::strerror(error));
+        return false;
+    }
+    if (report.stuck_offset >= 0 || !report.clamped_offsets.empty())
+        std::fprintf(stderr, "quorvella-edit: %s is damaged: compared as the editor would load it\n",
+                     printable(path).c_str());
+    return true;
+}
+
+int run_diff(int count, char **args)
+{
+    const char *usage = "--diff [--] OLD_LEVEL NEW_LEVEL";
+    Arguments arguments;
+    if (int status = parse_arguments(count, args, NO_OPTIONS, usage, &arguments))
+        return status;
+    if (arguments.files.size() != 2)
+        return usage_error("two level files to compare", usage);
+    Grid old_grid;
+    Grid new_grid;
+    if (!load_to_compare(arguments.files[0], &old_grid) || !load_to_compare(arguments.files[1], &new_grid))
+        return 2;
+    std::vector<CellChange> changes = compare_grids(old_grid, new_grid);
+    for (const CellChange &change : changes)
+        std::printf("row %d, column %d: %d -> %d\n", change.row + 1, change.col + 1, static_cast<int>(change.from),
+                    static_cast<int>(change.to));
+    return changes.empty() ? 0 : 1;
+}
+
+// ---- --from-text -----------------------------------------------------------
+
+int run_from_text(int count, char **args)
+{
+    const char *usage = "--from-text [--] PICTURE LEVEL_FILE";
+    Arguments arguments;
+    if (int status = parse_arguments(count, args, NO_OPTIONS, usage, &arguments))
+        return status;
+    if (arguments.files.size() != 2)
+        return usage_error("a picture to read and a level file to write", usage);
+    const std::string &picture = arguments.files[0];
+    const std::string &level = arguments.files[1];
+    std::string text;
+    if (int error = read_text(picture, &text)) {
+        std::fprintf(stderr, "quorvella-edit: cannot read %s: %s\n", printable(picture).c_str(), std::strerror(error));
+        return 2;
+    }
+    Grid grid;
+    std::vector<Finding> errors = read_picture(text, &grid);
+    for (const Finding &error : errors) {
+        int line = 0;
+        int column = 0;
+        locate(text, error.offset, &line, &column);
+        std::fprintf(stderr, "%s:%d:%d: error: %s\n", printable(picture).c_str(), line, column,
+                     error.message.c_str());
+    }
+    if (!errors.empty())
+        return 1;
+    if (int error = write_level_file(level.c_str(), grid)) {
+        std::fprintf(stderr, "quorvella-edit: cannot write %s: %s\n", printable(level).c_str(), std::strerror(error));
+        return 2;
+    }
+    return 0;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-static std::string describe_character(unsigned char ch)
+std::string describe_character(unsigned char ch)
 {
     switch (ch) {
     case ' ':

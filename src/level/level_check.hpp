@@ -24,7 +24,11 @@ struct Finding {
 // those about the whole file last.
 std::vector<Finding> judge_level(const std::string &text, const ReadReport &report, const Grid &grid);
 
-// The 1-based line and column (in bytes) of an offset in the text.
+// How a finding names a byte of the text: "a space", "'x'", "byte 0x1B".
+std::string describe_character(unsigned char ch);
+
+// The 1-based line and column (in bytes) of an offset in the text; the
+// whole file (offset -1) is at line 1, column 1.
 void locate(const std::string &text, long offset, int *line, int *column);
 
 #endif

@@ -255,7 +255,12 @@ std::string format_grid(const Grid &grid)
     return text + '1';
 }
 
+int write_level_file(const char *path, const Grid &grid)
+{
+    return replace_file(path, format_grid(grid));
+}
+
 int save_level()
 {
-    return replace_file(level_path, format_level());
+    return write_level_file(level_path, level_grid);
 }

@@ -66,6 +66,10 @@ std::string format_level();
 // The same for any grid.
 std::string format_grid(const Grid &grid);
 
+// Writes a level file for the grid as a save does, without ever leaving a
+// half-written level behind. Returns 0, or an errno value.
+int write_level_file(const char *path, const Grid &grid);
+
 // Writes the grid to level_path without ever leaving a half-written level
 // behind. Returns 0, or the errno value that says why the level was not
 // saved.

@@ -117,11 +117,9 @@ SaveOutcome save_level_file(const SaveConsent &consent, int *error)
     return SAVE_FAILED;
 }
 
-std::string save_report()
+const std::string &kept_original()
 {
-    if (kept_original_path.empty())
-        return "";
-    return "Damaged original kept in: " + kept_original_path + "\n";
+    return kept_original_path;
 }
 
 int save_recovery_copy(std::string *copy_path)

@@ -43,9 +43,8 @@ enum SaveOutcome {
 // behind an original not kept); other outcomes leave it as it was.
 SaveOutcome save_level_file(const SaveConsent &consent, int *error);
 
-// The lines to print before "File saved as: ", after a save: where the
-// damaged original was kept, if it was.
-std::string save_report();
+// Where the damaged original was kept by a save; empty when it was not.
+const std::string &kept_original();
 
 // Writes the grid as a level file to a new "<path>.save" (or ".save.1",
 // ...) and leaves the level file as it is. Returns 0 and the copy's path in

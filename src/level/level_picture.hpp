@@ -1,0 +1,26 @@
+// A level as a picture in plain text, one character a cell, and back: the
+// alphabet --print writes into a pipe and --from-text reads.
+#ifndef QUORVELLA_LEVEL_PICTURE_HPP
+#define QUORVELLA_LEVEL_PICTURE_HPP
+
+#include "level/level_check.hpp"
+#include "level/level_grid.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The character of a code: ' ' '#' '.' '*' '=' '5' to '8' 'C' for 0 to 9,
+// '?' for any other.
+char plain_glyph(std::int32_t code);
+
+// The picture of a grid: 29 lines of 28 characters, each ending in '\n'.
+std::string picture_of(const Grid &grid);
+
+// Reads a picture into the grid: 29 lines, each of at most 28 characters
+// of the alphabet (a shorter line ends in empty cells), ending in '\n' or
+// "\r\n" (the last line may end the text instead). Returns the errors, each
+// at the offset of what is wrong, none when the grid holds the picture.
+std::vector<Finding> read_picture(const std::string &text, Grid *grid);
+
+#endif
