@@ -361,25 +361,29 @@ TEST_F(LevelSave, OnlyRecoveryCopiesNewerThanTheLevelAreNamed)
 }
 
 // A failed save that changed the file (written in place, then cut short)
-// is the editor's own work: the next 'q' does not warn of it.
+// is the editor's own work: the next 'q' does not warn of it. (Where room
+// can be reserved, the limit on file sizes would stop the save before it
+// wrote a byte.)
 TEST_F(LevelSave, AFailedSaveOfOursIsNoChangeOnDisk)
 {
     write_file("level", "1 2 3");
     ASSERT_EQ(link("level", "other"), 0);
     load("level");
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    SaveOutcome outcome = save();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, old_handler);
-    EXPECT_EQ(outcome, SAVE_FAILED);
-    EXPECT_EQ(last_error, EFBIG);
-    EXPECT_EQ(read_file("other").size(), 100u) << "changed by the failed save";
-    EXPECT_EQ(save(), SAVE_DONE);
+    int answers = with_failing_calls({{SYS_fallocate, EOPNOTSUPP}}, [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit saved;
+        getrlimit(RLIMIT_FSIZE, &saved);
+        struct rlimit small = saved;
+        small.rlim_cur = 100;
+        setrlimit(RLIMIT_FSIZE, &small);
+        int first = save();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        int cut_short = read_file("other").size() == 100;
+        return first | cut_short << 3 | save() << 4;
+    });
+    EXPECT_EQ(answers & 7, SAVE_FAILED);
+    EXPECT_EQ(answers >> 3 & 1, 1) << "the failed save changed the file";
+    EXPECT_EQ(answers >> 4, SAVE_DONE);
 }
 
 } // namespace
