@@ -1,6 +1,6 @@
-// Draws the README's pictures of the editor from a real run: the default
-// level in a pseudo-terminal, its screen read back and written as static
-// SVG, one cell per character, in colour and without.
+// Draws the README's pictures of the editor from a real run: the first
+// example level in a pseudo-terminal, its screen read back and written as
+// static SVG, one cell per character, in colour and without.
 // Usage: readme_pictures DIR           writes DIR/screen-colour.svg, DIR/screen-plain.svg
 //        readme_pictures --check DIR   exits 1 if either differs from what the editor draws now
 #include "terminal.hpp"
@@ -101,7 +101,9 @@ void add_text(const EditorTerminal &term, int line, std::ostringstream &svg)
 
 std::string picture_of_editor(const Launch &launch)
 {
-    EditorTerminal term({"missing-level"}, LINES, COLS, launch);
+    std::filesystem::copy_file(QUORVELLA_EXAMPLES "/01-courtyard.lvl", "level",
+                               std::filesystem::copy_options::overwrite_existing);
+    EditorTerminal term({"level"}, LINES, COLS, launch);
     term.wait_for_cursor(13, 13);
     term.pump(200);
     std::ostringstream svg;
