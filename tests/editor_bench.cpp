@@ -53,8 +53,8 @@ double floor_ms(std::size_t bytes)
     Launch reader;
     reader.program = "/bin/sh";
     EditorTerminal term(
-        {"-c", "stty raw -echo; echo ready; head -c " + std::to_string(bytes) + " >/dev/null; echo done"}, 40, 80,
-        reader);
+        {"-c", "stty raw -echo; echo ready; head -c " + std::to_string(bytes) + " >/dev/null; echo done"}, 40,
+        80, reader);
     term.wait_for([&] { return term.text(0).substr(0, 5) == "ready"; });
     Clock::time_point start = Clock::now();
     term.send(std::string(bytes, 'a'));
@@ -77,10 +77,12 @@ bool paste(std::size_t keys)
     text += std::string(keys - text.size() - 1, '4') + "d";
     Clock::time_point start = Clock::now();
     term.send(text);
-    bool done = term.wait_for([&] { return term.cell(13, 14) == CURSOR && term.cell(13, 13) == BLOCK; }, 60000);
+    bool done =
+        term.wait_for([&] { return term.cell(13, 14) == CURSOR && term.cell(13, 13) == BLOCK; }, 60000);
     double took = ms_since(start);
-    std::printf("paste of %zu keys: %.0f ms, %zu bytes in %ld writes (floor: %.0f ms to read them)\n", keys, took,
-                term.output().size() - bytes_before, term.write_calls() - writes_before, floor_ms(keys));
+    std::printf("paste of %zu keys: %.0f ms, %zu bytes in %ld writes (floor: %.0f ms to read them)\n", keys,
+                took, term.output().size() - bytes_before, term.write_calls() - writes_before,
+                floor_ms(keys));
     return done;
 }
 
@@ -98,7 +100,8 @@ void resize_storm()
     }
     bytes += term.pump(300);
     std::printf("50 resizes in 1 s: %zu bytes (%.1f first frames), %.0f ms of processor\n", bytes,
-                static_cast<double>(bytes) / static_cast<double>(frame), 1000 * (term.cpu_seconds() - cpu_before));
+                static_cast<double>(bytes) / static_cast<double>(frame),
+                1000 * (term.cpu_seconds() - cpu_before));
 }
 
 // A pack of small levels, --check over it against cat over it.
@@ -123,8 +126,8 @@ void check_a_pack(int files)
     };
     double check = best_ms("\"" QUORVELLA_EDIT "\" --check pack/*.lvl >/dev/null");
     double cat = best_ms("cat pack/*.lvl >/dev/null");
-    std::printf("--check over %d levels: %.0f ms (floor: cat over them, %.0f ms; %.2f times)\n", files, check, cat,
-                check / cat);
+    std::printf("--check over %d levels: %.0f ms (floor: cat over them, %.0f ms; %.2f times)\n", files, check,
+                cat, check / cat);
 }
 
 } // namespace
@@ -159,7 +162,8 @@ int main()
     bool all_acted = term.wait_for_cursor(13, (13 + 100) % 28);
     term.pump(300);
     all_acted = all_acted && term.cell(13, (13 + 100) % 28) == CURSOR;
-    std::printf("burst of 100 moves after 3 s idle: %s\n", all_acted ? "each acted on once" : "LOST OR REPEATED");
+    std::printf("burst of 100 moves after 3 s idle: %s\n",
+                all_acted ? "each acted on once" : "LOST OR REPEATED");
 
     all_acted = paste(10000) && all_acted;
     all_acted = paste(100000) && all_acted;

@@ -253,7 +253,8 @@ TEST_F(Editor, UnknownCodesTakeTheLookLastChosen)
 // dumb terminal.
 TEST_F(Editor, ATerminalWithCursorMotionAlone)
 {
-    write_level("cup-only", "cup-only|cursor motion alone,\n\tcols#80, lines#40,\n\tcup=\\E[%i%p1%d;%p2%dH,\n");
+    write_level("cup-only",
+                "cup-only|cursor motion alone,\n\tcols#80, lines#40,\n\tcup=\\E[%i%p1%d;%p2%dH,\n");
     ASSERT_EQ(std::system("tic -o terminfo cup-only"), 0);
     write_level("level", level_text({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12}));
     Launch cup_only = with_environment({"TERMINFO=" + folder + "/terminfo"});
@@ -298,12 +299,23 @@ TEST_F(Editor, EveryBindingOnTheWholeScreen)
         VTermKey key;
         int row, col;
     } moves[] = {
-        {"d", VTERM_KEY_NONE, 13, 0},  {"a", VTERM_KEY_NONE, 13, 27}, {"A", VTERM_KEY_NONE, 13, 26},
-        {"", VTERM_KEY_LEFT, 13, 25},  {"D", VTERM_KEY_NONE, 13, 26}, {"", VTERM_KEY_RIGHT, 13, 27},
-        {std::string(13, 'w'), VTERM_KEY_NONE, 0, 27},                {"w", VTERM_KEY_NONE, 28, 27},
-        {"s", VTERM_KEY_NONE, 0, 27},  {"W", VTERM_KEY_NONE, 28, 27}, {"", VTERM_KEY_UP, 27, 27},
-        {"S", VTERM_KEY_NONE, 28, 27}, {"", VTERM_KEY_DOWN, 0, 27},   {"sdd", VTERM_KEY_NONE, 1, 1},
-        {"", VTERM_KEY_KP_3, 1, 1},    {"d", VTERM_KEY_KP_2, 1, 2},   {"d", VTERM_KEY_KP_5, 1, 3},
+        {"d", VTERM_KEY_NONE, 13, 0},
+        {"a", VTERM_KEY_NONE, 13, 27},
+        {"A", VTERM_KEY_NONE, 13, 26},
+        {"", VTERM_KEY_LEFT, 13, 25},
+        {"D", VTERM_KEY_NONE, 13, 26},
+        {"", VTERM_KEY_RIGHT, 13, 27},
+        {std::string(13, 'w'), VTERM_KEY_NONE, 0, 27},
+        {"w", VTERM_KEY_NONE, 28, 27},
+        {"s", VTERM_KEY_NONE, 0, 27},
+        {"W", VTERM_KEY_NONE, 28, 27},
+        {"", VTERM_KEY_UP, 27, 27},
+        {"S", VTERM_KEY_NONE, 28, 27},
+        {"", VTERM_KEY_DOWN, 0, 27},
+        {"sdd", VTERM_KEY_NONE, 1, 1},
+        {"", VTERM_KEY_KP_3, 1, 1},
+        {"d", VTERM_KEY_KP_2, 1, 2},
+        {"d", VTERM_KEY_KP_5, 1, 3},
     };
     for (const auto &move : moves) {
         term.type(move.keys);
@@ -319,8 +331,8 @@ TEST_F(Editor, EveryBindingOnTheWholeScreen)
     std::replace(cleared.begin(), cleared.end() - 1, '2', '0');
     for (char key : std::string("fCFc")) {
         term.type(std::string(1, key));
-        EXPECT_TRUE(term.wait_for_picture(screen_of(key == 'f' || key == 'F' ? filled : cleared, 1, 3),
-                                          COLOUR_KEYS))
+        EXPECT_TRUE(
+            term.wait_for_picture(screen_of(key == 'f' || key == 'F' ? filled : cleared, 1, 3), COLOUR_KEYS))
             << key;
     }
 }
@@ -816,8 +828,7 @@ TEST_F(Editor, UnusableTerminalOrKeyboardAtItsEndEndsTheEditor)
 // the arguments may redirect; its exit status, standard output and error.
 int run_without_terminal(const std::string &arguments, std::string *output, std::string *errors)
 {
-    std::FILE *pipe =
-        popen(("env -u TERM " QUORVELLA_EDIT " </dev/null 2>errors " + arguments).c_str(), "r");
+    std::FILE *pipe = popen(("env -u TERM " QUORVELLA_EDIT " </dev/null 2>errors " + arguments).c_str(), "r");
     char buffer[4096];
     std::size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
@@ -840,9 +851,11 @@ TEST_F(Editor, PackCommandsWithoutATerminal)
     write_level("damaged", sound.substr(0, sound.size() - 4) + "x \n1");
     write_level("bad", "?");
     const std::string warnings = "1:13: warning: code 12 has no meaning (0 to 9)\n";
-    const std::string ends = "1:15: warning: the file ends after 7 numbers: the last 805 cells are left empty\n";
-    const std::string unread = "1:1: error: cannot be read: No such file or directory; the editor would start "
-                               "from the default level\n";
+    const std::string ends =
+        "1:15: warning: the file ends after 7 numbers: the last 805 cells are left empty\n";
+    const std::string unread =
+        "1:1: error: cannot be read: No such file or directory; the editor would start "
+        "from the default level\n";
     std::string empty_rows;
     for (int row = 1; row < 29; row++)
         empty_rows += std::string(28, ' ') + "\n";
@@ -854,16 +867,17 @@ TEST_F(Editor, PackCommandsWithoutATerminal)
         std::string errors; // what standard error holds, in part
     } runs[] = {
         {"--check sound", 0, "", ""},
-        {"--check", 2, "", "Usage: quorvella-edit --check [--strict] [--format=gcc|github] [--] LEVEL_FILE..."},
+        {"--check", 2, "",
+         "Usage: quorvella-edit --check [--strict] [--format=gcc|github] [--] LEVEL_FILE..."},
         {"--check short sound", 0, "short:" + warnings + "short:" + ends, ""},
         {"--check --strict short sound", 1, "short:" + warnings + "short:" + ends, ""},
         {"--check sound missing", 1, "missing:" + unread, ""},
         {"--check - <short", 0, "-:" + warnings + "-:" + ends, ""},
         {"--check -- --strict", 1, "--strict:" + unread, ""},
-        {"--check --format=github short",
-         0,
+        {"--check --format=github short", 0,
          "::warning file=short,line=1,col=13::code 12 has no meaning (0 to 9)\n"
-         "::warning file=short,line=1,col=15::the file ends after 7 numbers: the last 805 cells are left empty\n",
+         "::warning file=short,line=1,col=15::the file ends after 7 numbers: the last 805 cells are left "
+         "empty\n",
          ""},
         {"--check --format=github \"$(printf 'a:b,%%\\nc')\"", 1,
          "::error file=a%3Ab%2C%25\\nc,line=1,col=1::cannot be read: No such file or directory; the editor "
@@ -898,7 +912,8 @@ TEST_F(Editor, PackCommandsWithoutATerminal)
     }
     std::string output;
     std::string errors;
-    EXPECT_EQ(run_without_terminal("--print sound | " QUORVELLA_EDIT " --from-text - made", &output, &errors), 0);
+    EXPECT_EQ(run_without_terminal("--print sound | " QUORVELLA_EDIT " --from-text - made", &output, &errors),
+              0);
     EXPECT_EQ(read_file("made"), sound) << "a picture back to the level, byte for byte";
     EXPECT_EQ(files_in_folder(), 7u) << "nothing else written";
 }

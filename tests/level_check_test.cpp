@@ -11,7 +11,7 @@
 namespace {
 
 // The findings for a level text, one line each as --check prints them.
-std::vector<std::string> judged(std::string text)
+std::vector<std::string> judged(const std::string &text)
 {
     reset_level();
     ReadReport report;
@@ -76,12 +76,13 @@ TEST(LevelPicture, PicturesReadAndLevelsCompared)
     const std::string picture = picture_of(sound);
     std::string trimmed;
     std::string crlf;
-    for (std::size_t start = 0, end; (end = picture.find('\n', start)) != std::string::npos; start = end + 1) {
+    for (std::size_t start = 0, end; (end = picture.find('\n', start)) != std::string::npos;
+         start = end + 1) {
         std::string line = picture.substr(start, end - start);
         trimmed += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
         crlf += line + "\r\n";
     }
-    const std::string stars = std::string(picture).replace(29 * 2 + 1, 2, "**");
+    const std::string stars = std::string(picture).replace(std::size_t{29} * 2 + 1, 2, "**");
     const struct {
         const char *what;
         std::string text;
@@ -93,11 +94,18 @@ TEST(LevelPicture, PicturesReadAndLevelsCompared)
         {"CR before LF", crlf, {}, &picture},
         {"no last line end", picture.substr(0, picture.size() - 1), {}, &picture},
         {"two stars", stars, {}, &stars},
-        {"a question mark", std::string(picture).replace(29 * 2 + 4, 1, "?"),
-         {"3:5: '?' stands for no cell: the cells are ' ', '#', '.', '*', '=', '5' to '8' and 'C'"}, nullptr},
-        {"a line too long", std::string(picture).replace(29 * 4 + 28, 1, "#\n"),
-         {"5:29: a line of the picture holds at most 28 cells"}, nullptr},
-        {"a line short", picture.substr(0, 29 * 28), {"29:1: the picture ends after 28 lines: a level has 29"}, nullptr},
+        {"a question mark",
+         std::string(picture).replace(std::size_t{29} * 2 + 4, 1, "?"),
+         {"3:5: '?' stands for no cell: the cells are ' ', '#', '.', '*', '=', '5' to '8' and 'C'"},
+         nullptr},
+        {"a line too long",
+         std::string(picture).replace(std::size_t{29} * 4 + 28, 1, "#\n"),
+         {"5:29: a line of the picture holds at most 28 cells"},
+         nullptr},
+        {"a line short",
+         picture.substr(0, std::size_t{29} * 28),
+         {"29:1: the picture ends after 28 lines: a level has 29"},
+         nullptr},
         {"a line more", picture + "\n", {"30:1: a picture has 29 lines: this is one more"}, nullptr},
     };
     for (const auto &row : rows) {

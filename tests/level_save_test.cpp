@@ -84,8 +84,16 @@ TEST_F(LevelSave, WhatCountsAsAChangeOnDisk)
         {"nothing", [] {}, SAVE_DONE},
         {"another size, the same time", [&] { write_file("level", "1 2 3"), set_time(loaded_at); },
          SAVE_CHANGED_ON_DISK},
-        {"another second", [&] { set_time({{1000000001, 500}, {1000000001, 500}}); }, SAVE_CHANGED_ON_DISK},
-        {"another nanosecond", [&] { set_time({{1000000000, 501}, {1000000000, 501}}); }, SAVE_CHANGED_ON_DISK},
+        {"another second",
+         [&] {
+             set_time({{1000000001, 500}, {1000000001, 500}});
+         },
+         SAVE_CHANGED_ON_DISK},
+        {"another nanosecond",
+         [&] {
+             set_time({{1000000000, 501}, {1000000000, 501}});
+         },
+         SAVE_CHANGED_ON_DISK},
         {"another file, the same size and time",
          [&] {
              write_file("new", "1 x");
@@ -122,7 +130,7 @@ TEST_F(LevelSave, CopiesTakeTheLevelsPermissions)
         mode_t level;
         mode_t copy;
     } rows[] = {
-        {"private", 0600, 0600}, {"read by the group", 0640, 0640}, {"read-only", 0444, 0644},
+        {"private", 0600, 0600},    {"read by the group", 0640, 0640}, {"read-only", 0444, 0644},
         {"no level file", 0, 0644}, {"a FIFO", 01000, 0644},
     };
     for (const auto &row : rows) {
@@ -153,8 +161,9 @@ TEST_F(LevelSave, ADamagedOriginalGoneOrUnreadableBeforeTheSave)
 
     write_file("level", "1 x");
     load("level");
-    EXPECT_EQ(with_failing_calls({{SYS_openat, EACCES, 2, O_NONBLOCK}}, [&] { return static_cast<int>(save()); }),
-              SAVE_ORIGINAL_NOT_KEPT);
+    EXPECT_EQ(
+        with_failing_calls({{SYS_openat, EACCES, 2, O_NONBLOCK}}, [&] { return static_cast<int>(save()); }),
+        SAVE_ORIGINAL_NOT_KEPT);
     EXPECT_EQ(read_file("level"), "1 x");
 
     unlink("level");
@@ -322,8 +331,8 @@ TEST_F(LevelSave, OnlyRecoveryCopiesNewerThanTheLevelAreNamed)
     };
     write_file("level", "1");
     at("level", 1000, 500);
-    for (const char *name : {"level.saved", "level.save.x", "level.save.", "level.save.1x", "level.save7",
-                             "other.save"})
+    for (const char *name :
+         {"level.saved", "level.save.x", "level.save.", "level.save.1x", "level.save7", "other.save"})
         write_file(name, "2");
     mkdir("level.save.9", 0700);
     for (const char *name : {"level.saved", "level.save.x", "level.save.", "level.save.1x", "level.save7",
@@ -335,8 +344,9 @@ TEST_F(LevelSave, OnlyRecoveryCopiesNewerThanTheLevelAreNamed)
         long nanoseconds;
         bool named;
     } rows[] = {
-        {"level.save.2", 1000, 500, false}, {"level.save.3", 1000, 499, false}, {"level.save.4", 999, 900, false},
-        {"level.save.5", 1000, 501, true},  {"level.save.6", 1001, 0, true},
+        {"level.save.2", 1000, 500, false}, {"level.save.3", 1000, 499, false},
+        {"level.save.4", 999, 900, false},  {"level.save.5", 1000, 501, true},
+        {"level.save.6", 1001, 0, true},
     };
     for (const auto &row : rows) {
         write_file(row.copy, "2");

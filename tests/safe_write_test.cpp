@@ -34,15 +34,15 @@ constexpr int MASK_CHANGED = 251;
 constexpr int MOST_LINKS = 40;
 
 enum Action {
-    COPY,             // "source" copied to a new "source.orig"
-    SAVE,             // "level" replaced
-    SAVE_IN_PLACE,    // "level", which has a second name "other", replaced
-    SAVE_VIA_LINK,    // "level" replaced through the absolute link "link"
-    SAVE_VIA_LINKS,   // "level" replaced through a chain of MOST_LINKS links
-    SAVE_VIA_LOOP,    // a chain of links one longer, or one that loops
-    SAVE_TO_FIFO,     // "level", a FIFO with a reader, written
-    SAVE_NEW,         // "level" created
-    NEW_FILE_THRICE,  // "level.save", "level.save.1" and "level.save.2" created
+    COPY,            // "source" copied to a new "source.orig"
+    SAVE,            // "level" replaced
+    SAVE_IN_PLACE,   // "level", which has a second name "other", replaced
+    SAVE_VIA_LINK,   // "level" replaced through the absolute link "link"
+    SAVE_VIA_LINKS,  // "level" replaced through a chain of MOST_LINKS links
+    SAVE_VIA_LOOP,   // a chain of links one longer, or one that loops
+    SAVE_TO_FIFO,    // "level", a FIFO with a reader, written
+    SAVE_NEW,        // "level" created
+    NEW_FILE_THRICE, // "level.save", "level.save.1" and "level.save.2" created
 };
 
 bool replaces_a_level(Action action)
@@ -206,65 +206,96 @@ class SafeWrite : public TempFolderTest {
 // folder is as it says.
 TEST_F(SafeWrite, WhereTheSystemFailsOrLacksACall)
 {
-    const char *OLD_KEPT = "level=o3000/751 in place";
-    const char *REPLACED = "level=n5000/751 replaced";
-    const char *IN_PLACE = "level=n5000/751 in place";
-    const char *COPIED = "source.orig=s200000 ";
-    const FailingCall NO_NEW_FILE = {SYS_openat, EACCES, 2, O_CREAT};
-    const FailingCall NO_FSTAT = {SYS_newfstatat, EIO, 3, AT_EMPTY_PATH};
+    const char *old_kept = "level=o3000/751 in place";
+    const char *replaced = "level=n5000/751 replaced";
+    const char *in_place = "level=n5000/751 in place";
+    const char *copied = "source.orig=s200000 ";
+    const FailingCall no_new_file = {SYS_openat, EACCES, 2, O_CREAT};
+    const FailingCall no_fstat = {SYS_newfstatat, EIO, 3, AT_EMPTY_PATH};
     expect_rows({
-        {"a sound save", {}, SAVE, 0, REPLACED},
+        {"a sound save", {}, SAVE, 0, replaced},
         {"a new level", {}, SAVE_NEW, 0, "level=n5000/644 "},
-        {"copy without copy_file_range", {{SYS_copy_file_range, ENOSYS}}, COPY, 0, COPIED},
-        {"copy across file systems", {{SYS_copy_file_range, EXDEV}}, COPY, 0, COPIED},
-        {"copy from what the kernel will not copy", {{SYS_copy_file_range, EINVAL}}, COPY, 0, COPIED},
-        {"copy on a file system without it", {{SYS_copy_file_range, EOPNOTSUPP}}, COPY, 0, COPIED},
-        {"copy from a descriptor it will not take", {{SYS_copy_file_range, EBADF}}, COPY, 0, COPIED},
+        {"copy without copy_file_range", {{SYS_copy_file_range, ENOSYS}}, COPY, 0, copied},
+        {"copy across file systems", {{SYS_copy_file_range, EXDEV}}, COPY, 0, copied},
+        {"copy from what the kernel will not copy", {{SYS_copy_file_range, EINVAL}}, COPY, 0, copied},
+        {"copy on a file system without it", {{SYS_copy_file_range, EOPNOTSUPP}}, COPY, 0, copied},
+        {"copy from a descriptor it will not take", {{SYS_copy_file_range, EBADF}}, COPY, 0, copied},
         {"copy that fails", {{SYS_copy_file_range, EIO}}, COPY, EIO, ""},
         {"copy whose read fails", {{SYS_copy_file_range, ENOSYS}, {SYS_read, EIO}}, COPY, EIO, ""},
         {"copy whose write fails", {{SYS_copy_file_range, ENOSYS}, {SYS_write, ENOSPC}}, COPY, ENOSPC, ""},
         {"a second name: in place", {}, SAVE_IN_PLACE, 0, "level=n5000/751 other=n5000 in place"},
-        {"room checked without fallocate", {{SYS_fallocate, EOPNOTSUPP}}, SAVE_IN_PLACE, 0,
+        {"room checked without fallocate",
+         {{SYS_fallocate, EOPNOTSUPP}},
+         SAVE_IN_PLACE,
+         0,
          "level=n5000/751 other=n5000 in place"},
-        {"room checked on an old kernel", {{SYS_fallocate, ENOSYS}}, SAVE_IN_PLACE, 0,
+        {"room checked on an old kernel",
+         {{SYS_fallocate, ENOSYS}},
+         SAVE_IN_PLACE,
+         0,
          "level=n5000/751 other=n5000 in place"},
-        {"room that cannot be reserved", {{SYS_fallocate, EIO}}, SAVE_IN_PLACE, EIO,
+        {"room that cannot be reserved",
+         {{SYS_fallocate, EIO}},
+         SAVE_IN_PLACE,
+         EIO,
          "level=o3000/751 other=o3000 in place"},
-        {"room that cannot be checked", {{SYS_fallocate, EOPNOTSUPP}, {SYS_fstatfs, EIO}}, SAVE_IN_PLACE, EIO,
+        {"room that cannot be checked",
+         {{SYS_fallocate, EOPNOTSUPP}, {SYS_fstatfs, EIO}},
+         SAVE_IN_PLACE,
+         EIO,
          "level=o3000/751 other=o3000 in place"},
-        {"an old end that cannot be cut", {{SYS_ftruncate, EIO}}, SAVE_IN_PLACE, EIO,
+        {"an old end that cannot be cut",
+         {{SYS_ftruncate, EIO}},
+         SAVE_IN_PLACE,
+         EIO,
          "level=n5000/751 other=n5000 in place"},
-        {"a file that cannot be made to wait", {{SYS_fcntl, EIO}}, SAVE_IN_PLACE, EIO,
+        {"a file that cannot be made to wait",
+         {{SYS_fcntl, EIO}},
+         SAVE_IN_PLACE,
+         EIO,
          "level=o3000/751 other=o3000 in place"},
-        {"a status that cannot be read in place", {NO_FSTAT}, SAVE_IN_PLACE, EIO,
+        {"a status that cannot be read in place",
+         {no_fstat},
+         SAVE_IN_PLACE,
+         EIO,
          "level=o3000/751 other=o3000 in place"},
         {"a FIFO", {}, SAVE_TO_FIFO, 0, "fifo got 5000"},
-        {"no hard links", {{SYS_link, EPERM}, {SYS_linkat, EPERM}}, NEW_FILE_THRICE, 0,
+        {"no hard links",
+         {{SYS_link, EPERM}, {SYS_linkat, EPERM}},
+         NEW_FILE_THRICE,
+         0,
          "level.save=f5 level.save.1=s6 level.save.2=t5 "},
-        {"a rename that fails without hard links", {{SYS_link, EPERM}, {SYS_renameat2, EIO}}, NEW_FILE_THRICE,
-         EIO, ""},
+        {"a rename that fails without hard links",
+         {{SYS_link, EPERM}, {SYS_renameat2, EIO}},
+         NEW_FILE_THRICE,
+         EIO,
+         ""},
         {"a name refused", {{SYS_link, EACCES}}, NEW_FILE_THRICE, EACCES, ""},
         {"a folder gone", {{SYS_link, ENOENT}}, NEW_FILE_THRICE, ENOENT, ""},
         {"a name too long", {{SYS_link, ENAMETOOLONG}}, NEW_FILE_THRICE, ENAMETOOLONG, ""},
         {"a copy that cannot take its mode", {{SYS_fchmod, EPERM}}, NEW_FILE_THRICE, EPERM, ""},
-        {"a copy with nowhere to go", {NO_NEW_FILE}, NEW_FILE_THRICE, EACCES, ""},
-        {"a failed flush", {{SYS_fsync, EIO}}, SAVE, EIO, OLD_KEPT},
-        {"a failed close", {{SYS_close, EIO}}, SAVE, EIO, OLD_KEPT},
-        {"a failed write", {{SYS_write, ENOSPC}}, SAVE, ENOSPC, OLD_KEPT},
-        {"a failed rename", {{SYS_rename, EXDEV}}, SAVE, EXDEV, OLD_KEPT},
-        {"a file that cannot take the mode", {{SYS_fchmod, EPERM}}, SAVE, EPERM, OLD_KEPT},
-        {"a file of another user", {{SYS_fchown, EPERM}}, SAVE, 0, IN_PLACE},
-        {"an owner that cannot be given", {{SYS_fchown, EIO}}, SAVE, EIO, OLD_KEPT},
-        {"a status that cannot be read", {{SYS_newfstatat, EIO}}, SAVE, EIO, OLD_KEPT},
-        {"a file the user may not write", {{SYS_faccessat2, EACCES}}, SAVE, EACCES, OLD_KEPT},
-        {"a folder that takes no new file", {NO_NEW_FILE}, SAVE, 0, IN_PLACE},
-        {"a folder that takes no new file of anybody's", {{SYS_openat, EPERM, 2, O_CREAT}}, SAVE, 0, IN_PLACE},
-        {"a temporary file that cannot be made", {{SYS_openat, EIO, 2, O_CREAT}}, SAVE, EIO, OLD_KEPT},
-        {"a new level with nowhere to go", {NO_NEW_FILE}, SAVE_NEW, EACCES, ""},
-        {"a link that cannot be read", {{SYS_readlink, EIO}}, SAVE_VIA_LINK, EIO, OLD_KEPT},
-        {"through an absolute link", {}, SAVE_VIA_LINK, 0, REPLACED},
-        {"through 40 relative links", {}, SAVE_VIA_LINKS, 0, REPLACED},
-        {"through 41 links", {}, SAVE_VIA_LOOP, ELOOP, OLD_KEPT},
+        {"a copy with nowhere to go", {no_new_file}, NEW_FILE_THRICE, EACCES, ""},
+        {"a failed flush", {{SYS_fsync, EIO}}, SAVE, EIO, old_kept},
+        {"a failed close", {{SYS_close, EIO}}, SAVE, EIO, old_kept},
+        {"a failed write", {{SYS_write, ENOSPC}}, SAVE, ENOSPC, old_kept},
+        {"a failed rename", {{SYS_rename, EXDEV}}, SAVE, EXDEV, old_kept},
+        {"a file that cannot take the mode", {{SYS_fchmod, EPERM}}, SAVE, EPERM, old_kept},
+        {"a file of another user", {{SYS_fchown, EPERM}}, SAVE, 0, in_place},
+        {"an owner that cannot be given", {{SYS_fchown, EIO}}, SAVE, EIO, old_kept},
+        {"a status that cannot be read", {{SYS_newfstatat, EIO}}, SAVE, EIO, old_kept},
+        {"a file the user may not write", {{SYS_faccessat2, EACCES}}, SAVE, EACCES, old_kept},
+        {"a folder that takes no new file", {no_new_file}, SAVE, 0, in_place},
+        {"a folder that takes no new file of anybody's",
+         {{SYS_openat, EPERM, 2, O_CREAT}},
+         SAVE,
+         0,
+         in_place},
+        {"a temporary file that cannot be made", {{SYS_openat, EIO, 2, O_CREAT}}, SAVE, EIO, old_kept},
+        {"a new level with nowhere to go", {no_new_file}, SAVE_NEW, EACCES, ""},
+        {"a link that cannot be read", {{SYS_readlink, EIO}}, SAVE_VIA_LINK, EIO, old_kept},
+        {"through an absolute link", {}, SAVE_VIA_LINK, 0, replaced},
+        {"through 40 relative links", {}, SAVE_VIA_LINKS, 0, replaced},
+        {"through 41 links", {}, SAVE_VIA_LOOP, ELOOP, old_kept},
     });
 }
 
@@ -303,7 +334,8 @@ TEST_F(SafeWrite, SignalsWaitUntilTheWriteIsDone)
         }
         // Once the writer waits on the full pipe, the signal comes.
         const std::string waits_in = "/proc/" + std::to_string(child) + "/wchan";
-        for (int tries = 0; tries < 500 && read_file(waits_in).find("pipe_write") == std::string::npos; tries++)
+        for (int tries = 0; tries < 500 && read_file(waits_in).find("pipe_write") == std::string::npos;
+             tries++)
             usleep(10000);
         kill(child, signal);
         usleep(50000);
@@ -356,7 +388,7 @@ TEST(CheckRoom, FreeBlocksAgainstTheGrowth)
         {8192, 4096, 100, 2, 2, 1000, 0},   // only the growth counts
         {100, 5000, 100, 0, 0, 1000, 0},    // shrinking needs no room
         {5000, 5000, 100, 0, 0, 1000, 0},   // neither does the same size
-        {4096, 0, 100, 0, 2, 0, 0},       // the superuser's reserve
+        {4096, 0, 100, 0, 2, 0, 0},         // the superuser's reserve
         {4096, 0, 100, 0, 2, 1000, ENOSPC}, // is not for others
         {1 << 20, 0, 0, 0, 0, 1000, 0},     // ramfs counts no blocks
     };

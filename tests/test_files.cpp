@@ -105,10 +105,12 @@ static bool make_calls_fail(const std::vector<FailingCall> &calls)
         bool by_argument = call.argument >= 0;
         filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
         const __u8 to_next_call = by_argument ? 3 : 1;
-        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(call.number), 0, to_next_call));
+        filter.push_back(
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(call.number), 0, to_next_call));
         if (by_argument) {
             // The low half of the argument, on this little-endian machine.
-            const auto argument = static_cast<__u32>(offsetof(seccomp_data, args) + 8 * call.argument);
+            const auto argument = static_cast<__u32>(offsetof(seccomp_data, args) +
+                                                     sizeof(__u64) * static_cast<std::size_t>(call.argument));
             filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument));
             filter.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, call.bits, 0, 1));
         }

@@ -59,8 +59,8 @@ static void save_and_quit()
     int error = 0;
     switch (save_level_file(consent, &error)) {
     case SAVE_DONE:
-        exit_after_save(kept_original().empty() ? ""
-                                                : "Damaged original kept in: " + printable(kept_original()) + "\n");
+        exit_after_save(
+            kept_original().empty() ? "" : "Damaged original kept in: " + printable(kept_original()) + "\n");
     case SAVE_UNREAD_FILE:
         show_notice(UNREAD_FILE_WARNING, {"Level file not read,", "q again to overwrite it"});
         break;

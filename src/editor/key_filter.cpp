@@ -1,6 +1,7 @@
 #include "editor/key_filter.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -76,18 +77,19 @@ static void prepare_number_pad()
     static const struct {
         const char *name;
         int digit;
-    } PAD[] = {{"ka1", '7'}, {"ka2", '8'}, {"ka3", '9'}, {"kb1", '4'}, {"kb2", '5'},
-               {"kb3", '6'}, {"kc1", '1'}, {"kc2", '2'}, {"kc3", '3'}, {"kpZRO", '0'}};
+    } pad_keys[] = {{"ka1", '7'}, {"ka2", '8'}, {"ka3", '9'}, {"kb1", '4'}, {"kb2", '5'},
+                    {"kb3", '6'}, {"kc1", '1'}, {"kc2", '2'}, {"kc3", '3'}, {"kpZRO", '0'}};
     number_pad_keys.clear();
     for (char introducer : {'O', '?'})
         for (int final_byte = 'p'; final_byte <= 'y'; final_byte++) {
             const char string[] = {ESCAPE, introducer, static_cast<char>(final_byte), '\0'};
             note_number_pad_key(string, number_pad_digit_of(final_byte));
         }
-    for (const auto &key : PAD) {
+    for (const auto &key : pad_keys) {
         // An extended name the description lacks is no string capability.
         const char *string = tigetstr(key.name);
-        if (string != nullptr && string != reinterpret_cast<char *>(-1) && !is_number_pad_string(string))
+        if (string != nullptr && reinterpret_cast<std::intptr_t>(string) != -1 &&
+            !is_number_pad_string(string))
             note_number_pad_key(string, key.digit);
     }
 }

@@ -81,7 +81,8 @@ static void answer_options(int argc, char **argv)
         exit_after_output(0);
     }
     if (first.rfind("--", 0) == 0 && first != "--") {
-        std::fprintf(stderr, "quorvella-edit: unknown option %s\nUsage: quorvella-edit [--] LEVEL_FILE (or --help)\n",
+        std::fprintf(stderr,
+                     "quorvella-edit: unknown option %s\nUsage: quorvella-edit [--] LEVEL_FILE (or --help)\n",
                      printable(first).c_str());
         exit_after_output(2);
     }

@@ -125,8 +125,8 @@ static void print_finding(const std::string &path, const std::string &text, cons
     locate(text, finding.offset, &line, &column);
     const std::string name = printable(path);
     if (github)
-        std::printf("::%s file=%s,line=%d,col=%d::%s\n", severity, for_github(name, true).c_str(), line, column,
-                    for_github(finding.message, false).c_str());
+        std::printf("::%s file=%s,line=%d,col=%d::%s\n", severity, for_github(name, true).c_str(), line,
+                    column, for_github(finding.message, false).c_str());
     else
         std::printf("%s:%d:%d: %s: %s\n", name.c_str(), line, column, severity, finding.message.c_str());
 }
@@ -199,7 +199,8 @@ static bool load_to_compare(const std::string &path, Grid *grid)
 {
     ReadReport report;
     if (int error = load_grid(path, grid, &report)) {
-        std::fprintf(stderr, "quorvella-edit: cannot read %s: %s\n", printable(path).c_str(), std::strerror(error));
+        std::fprintf(stderr, "quorvella-edit: cannot read %s: %s\n", printable(path).c_str(),
+                     std::strerror(error));
         return false;
     }
     if (report.stuck_offset >= 0 || !report.clamped_offsets.empty())
@@ -222,8 +223,8 @@ int run_diff(int count, char **args)
         return 2;
     std::vector<CellChange> changes = compare_grids(old_grid, new_grid);
     for (const CellChange &change : changes)
-        std::printf("row %d, column %d: %d -> %d\n", change.row + 1, change.col + 1, static_cast<int>(change.from),
-                    static_cast<int>(change.to));
+        std::printf("row %d, column %d: %d -> %d\n", change.row + 1, change.col + 1,
+                    static_cast<int>(change.from), static_cast<int>(change.to));
     return changes.empty() ? 0 : 1;
 }
 
@@ -241,7 +242,8 @@ int run_from_text(int count, char **args)
     const std::string &level = arguments.files[1];
     std::string text;
     if (int error = read_text(picture, &text)) {
-        std::fprintf(stderr, "quorvella-edit: cannot read %s: %s\n", printable(picture).c_str(), std::strerror(error));
+        std::fprintf(stderr, "quorvella-edit: cannot read %s: %s\n", printable(picture).c_str(),
+                     std::strerror(error));
         return 2;
     }
     Grid grid;
@@ -256,7 +258,8 @@ int run_from_text(int count, char **args)
     if (!errors.empty())
         return 1;
     if (int error = write_level_file(level.c_str(), grid)) {
-        std::fprintf(stderr, "quorvella-edit: cannot write %s: %s\n", printable(level).c_str(), std::strerror(error));
+        std::fprintf(stderr, "quorvella-edit: cannot write %s: %s\n", printable(level).c_str(),
+                     std::strerror(error));
         return 2;
     }
     return 0;

@@ -8,15 +8,32 @@ std::string printable(const std::string &text)
     for (unsigned char byte : text) {
         const char *escape = nullptr;
         switch (byte) {
-        case '\\': escape = "\\\\"; break;
-        case '\a': escape = "\\a"; break;
-        case '\b': escape = "\\b"; break;
-        case '\t': escape = "\\t"; break;
-        case '\n': escape = "\\n"; break;
-        case '\v': escape = "\\v"; break;
-        case '\f': escape = "\\f"; break;
-        case '\r': escape = "\\r"; break;
-        default: break;
+        case '\\':
+            escape = "\\\\";
+            break;
+        case '\a':
+            escape = "\\a";
+            break;
+        case '\b':
+            escape = "\\b";
+            break;
+        case '\t':
+            escape = "\\t";
+            break;
+        case '\n':
+            escape = "\\n";
+            break;
+        case '\v':
+            escape = "\\v";
+            break;
+        case '\f':
+            escape = "\\f";
+            break;
+        case '\r':
+            escape = "\\r";
+            break;
+        default:
+            break;
         }
         char code[5];
         if (escape == nullptr && (byte < 0x20 || byte == 0x7F)) {

@@ -36,7 +36,7 @@ struct LevelLoad {
     // 0, or why the file could not be opened, so that the default level was
     // built instead.
     int open_error;
-    bool regular;   // a regular file, whose status is in info
+    bool regular; // a regular file, whose status is in info
     struct stat info;
     ReadReport report;
     // The reader lost part of a regular file: it stopped, before it had the

@@ -33,8 +33,8 @@ static void read_line(const std::string &text, std::size_t start, std::size_t en
 {
     for (std::size_t at = start; at < end; at++) {
         if (at - start == LEVEL_COLS) {
-            errors->push_back(error_at(at, "a line of the picture holds at most " + std::to_string(LEVEL_COLS) +
-                                               " cells"));
+            errors->push_back(
+                error_at(at, "a line of the picture holds at most " + std::to_string(LEVEL_COLS) + " cells"));
             return;
         }
         const char *glyph = std::char_traits<char>::find(ALPHABET, ALPHABET_SIZE, text[at]);
@@ -63,8 +63,8 @@ std::vector<Finding> read_picture(const std::string &text, Grid *grid)
         else if (end > start && text[end - 1] == '\r')
             end--;
         if (lines == LEVEL_ROWS) {
-            errors.push_back(error_at(start, "a picture has " + std::to_string(LEVEL_ROWS) +
-                                                 " lines: this is one more"));
+            errors.push_back(
+                error_at(start, "a picture has " + std::to_string(LEVEL_ROWS) + " lines: this is one more"));
             return errors;
         }
         read_line(text, start, end, (*grid)[lines], &errors);

@@ -172,7 +172,9 @@ static int resolve_links(const std::string &path, std::string *resolved)
         if (length == -1)
             return errno;
         std::string next(target, static_cast<std::size_t>(length));
-        current = next[0] == '/' ? next : folder_of(current) + "/" + next;
+        if (next[0] != '/')
+            next.insert(0, folder_of(current).append("/"));
+        current = next;
     }
     return ELOOP;
 }
