@@ -102,12 +102,15 @@ TEST_F(LevelSave, WhatCountsAsAChangeOnDisk)
          },
          SAVE_CHANGED_ON_DISK},
         {"deleted", [] { unlink("level"); }, SAVE_DONE},
-        {"a FIFO, as loaded",
+        {"a FIFO, written to since it was loaded",
          [&] {
              unlink("level");
              mkfifo("level", 0600);
              fifo_reader = open("level", O_RDONLY | O_NONBLOCK);
              load("level");
+             int writer = open("level", O_WRONLY | O_NONBLOCK);
+             EXPECT_EQ(write(writer, "1", 1), 1);
+             close(writer);
          },
          SAVE_DONE},
     };

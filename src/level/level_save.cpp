@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,13 +58,13 @@ int level_file_read_error()
 }
 
 // A file deleted since, and anything that is not a regular file, is no
-// change.
+// change; a file where there was none is, since no file's inode is 0.
 static bool changed_on_disk()
 {
     FileVersion now = version_on_disk();
     const FileVersion &was = loaded_version;
     return now.regular &&
-           (!was.regular || now.device != was.device || now.inode != was.inode || now.size != was.size ||
+           (now.device != was.device || now.inode != was.inode || now.size != was.size ||
             now.modified.tv_sec != was.modified.tv_sec || now.modified.tv_nsec != was.modified.tv_nsec);
 }
 
@@ -85,12 +84,11 @@ static mode_t permissions_for_copy()
 static int keep_damaged_original()
 {
     int fd;
-    int error = open_without_fifo_wait(level_path, O_RDONLY, &fd);
-    if (error != 0)
-        return error == ENOENT ? 0 : error;
     struct stat info;
-    error = fstat(fd, &info) != 0 ? errno : 0;
-    if (error == 0 && S_ISREG(info.st_mode))
+    int error = open_level_file(level_path, &fd, &info);
+    if (error != 0)
+        return error == ENOENT || error == EISDIR ? 0 : error;
+    if (S_ISREG(info.st_mode))
         error =
             copy_to_new_file(level_path, ORIGINAL_SUFFIX, fd, permissions_for_copy(), &kept_original_path);
     close(fd);
