@@ -13,11 +13,12 @@ namespace {
 // The findings for a level text, one line each as --check prints them.
 std::vector<std::string> judged(const std::string &text)
 {
-    reset_level();
     ReadReport report;
-    read_grid_from_text(text, &report);
+    Grid grid;
+    Position pieces[PIECE_COUNT];
+    read_grid_from_text(text, &report, grid, pieces);
     std::vector<std::string> lines;
-    for (const Finding &finding : judge_level(text, report, level_grid)) {
+    for (const Finding &finding : judge_level(text, report, grid)) {
         int line = 0;
         int column = 0;
         locate(text, finding.offset, &line, &column);
@@ -70,9 +71,8 @@ TEST(LevelPicture, PicturesReadAndLevelsCompared)
 {
     Grid sound;
     ReadReport report;
-    reset_level();
-    read_grid_from_text(default_level_text(), &report);
-    std::memcpy(sound, level_grid, sizeof sound);
+    Position pieces[PIECE_COUNT];
+    read_grid_from_text(default_level_text(), &report, sound, pieces);
     const std::string picture = picture_of(sound);
     std::string trimmed;
     std::string crlf;

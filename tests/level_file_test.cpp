@@ -54,11 +54,7 @@ class LevelFile : public TempFolderTest {
         reset_level();
     }
 
-    void use_path(const std::string &file)
-    {
-        ASSERT_LT(file.size(), LEVEL_PATH_SIZE);
-        std::strcpy(level_path, file.c_str());
-    }
+    void use_path(const std::string &file) { ASSERT_TRUE(set_level_path(file.c_str())); }
 
     void load_text(const std::string &content)
     {
@@ -119,7 +115,6 @@ TEST_F(LevelFile, LineStructureDoesNotMatter)
     std::string flat;
     for (int i = 0; i < 812; i++)
         flat += std::to_string(i % 5) + " ";
-    reset_level();
     load_text(flat + "1");
     EXPECT_EQ(std::memcmp(one_line, level_grid, sizeof one_line), 0);
     EXPECT_EQ(level_grid[0][1], 1);
@@ -182,7 +177,6 @@ TEST_F(LevelFile, ShortAndEmptyFilesLeaveTheRestEmpty)
     load_text("1 1 1");
     EXPECT_EQ(count_nonzero_cells(), 3);
     EXPECT_FALSE(loaded.damaged);
-    reset_level();
     load_text("");
     EXPECT_EQ(count_nonzero_cells(), 0);
     EXPECT_EQ(piece_positions[4].row, 0);
@@ -238,7 +232,7 @@ TEST_F(LevelFile, OddValuesSurviveASaveAndALoad)
     use_path(path("odd"));
     ASSERT_EQ(save_level(), 0);
     EXPECT_EQ(read_file(path("odd")).substr(0, 3), "12 ");
-    reset_level();
+    std::memset(level_grid, 0, sizeof level_grid);
     load_level();
     EXPECT_EQ(std::memcmp(before, level_grid, sizeof before), 0);
     EXPECT_EQ(piece_positions[3].row, 3);

@@ -54,7 +54,7 @@ class LevelSave : public TempFolderTest {
 
     void load(const std::string &name)
     {
-        std::snprintf(level_path, LEVEL_PATH_SIZE, "%s", name.c_str());
+        ASSERT_TRUE(set_level_path(name.c_str()));
         load_level_for_editing();
     }
 

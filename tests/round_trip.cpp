@@ -10,7 +10,7 @@ namespace {
 
 void use_path(const std::string &path)
 {
-    std::snprintf(level_path, LEVEL_PATH_SIZE, "%s", path.c_str());
+    set_level_path(path.c_str());
 }
 
 bool write_bytes(const std::string &path, const std::uint8_t *data, std::size_t size)

@@ -94,10 +94,8 @@ static void take_level_path(int argc, char **argv)
     const char *path = argc > 1 + after_options_end ? argv[1 + after_options_end] : nullptr;
     if (path == nullptr || std::strlen(path) < 2)
         exit_with_message("You must specify a file to use (load and save)");
-    // Never cut short: saving under a truncated name would write elsewhere.
-    if (std::strlen(path) >= LEVEL_PATH_SIZE)
+    if (!set_level_path(path))
         exit_with_message("The file path is too long: at most 255 characters are allowed");
-    std::strcpy(level_path, path);
 }
 
 int main(int argc, char **argv)

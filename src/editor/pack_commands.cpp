@@ -89,9 +89,8 @@ static int load_grid(const std::string &path, Grid *grid, ReadReport *report)
     if (path != "-")
         if (int error = open_level_file(path.c_str(), &fd, &info))
             return error;
-    reset_level();
-    read_grid(fd, report);
-    std::memcpy(*grid, level_grid, sizeof level_grid);
+    Position pieces[PIECE_COUNT];
+    read_grid(fd, report, *grid, pieces);
     if (fd != STDIN_FILENO)
         close(fd);
     return 0;
@@ -145,11 +144,12 @@ static bool check_file(const std::string &path, const Arguments &arguments)
                       arguments.github);
         return true;
     }
-    reset_level();
     ReadReport report;
-    read_grid_from_text(text, &report);
+    Grid grid;
+    Position pieces[PIECE_COUNT];
+    read_grid_from_text(text, &report, grid, pieces);
     bool counts = false;
-    for (const Finding &finding : judge_level(text, report, level_grid)) {
+    for (const Finding &finding : judge_level(text, report, grid)) {
         print_finding(path, text, finding, arguments.github);
         counts = counts || finding.severity == SEVERITY_ERROR || arguments.strict;
     }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -133,10 +134,21 @@ static void note_where_stuck(Reader *reader, ReadReport *report)
     put_back(reader, ch);
 }
 
+// Every cell empty and every piece at (0, 0), as a level starts.
+static void empty(Grid &grid, Position *pieces)
+{
+    for (auto &row : grid)
+        for (auto &cell : row)
+            cell = CELL_EMPTY;
+    for (int piece = 0; piece < PIECE_COUNT; piece++)
+        pieces[piece] = Position{0, 0};
+}
+
 // Only the first 812 numbers count: whatever follows them, the closing '1'
 // included, is never read, so an endless file still loads at once.
-static void read_grid_from(Reader *reader, ReadReport *report)
+static void read_grid_from(Reader *reader, ReadReport *report, Grid &grid, Position *pieces)
 {
+    empty(grid, pieces);
     report->stuck_offset = -1;
     report->clamped_offsets.clear();
     report->lone_sign_offsets.clear();
@@ -150,9 +162,9 @@ static void read_grid_from(Reader *reader, ReadReport *report)
                 continue;
             }
             report->cell_offsets[row][col] = start;
-            level_grid[row][col] = value;
+            grid[row][col] = value;
             if (is_piece(value))
-                piece_positions[value - CELL_PIECE_5] = Position{row, col};
+                pieces[value - CELL_PIECE_5] = Position{row, col};
         }
     }
 }
@@ -161,40 +173,50 @@ static void read_grid_from(Reader *reader, ReadReport *report)
 // needs no clearing.
 static Reader reader;
 
-static void read_grid(int fd, const char *text, std::size_t size, ReadReport *report)
+static void read_grid(int fd, const char *text, std::size_t size, ReadReport *report, Grid &grid,
+                      Position *pieces)
 {
     reader.fd = fd;
     reader.next = text;
     reader.end = text + size;
     reader.offset = 0;
-    read_grid_from(&reader, report);
+    read_grid_from(&reader, report, grid, pieces);
 }
 
-void read_grid(int fd, ReadReport *report)
+void read_grid(int fd, ReadReport *report, Grid &grid, Position *pieces)
 {
-    read_grid(fd, nullptr, 0, report);
+    read_grid(fd, nullptr, 0, report, grid, pieces);
 }
 
-void read_grid_from_text(const std::string &text, ReadReport *report)
+void read_grid_from_text(const std::string &text, ReadReport *report, Grid &grid, Position *pieces)
 {
-    read_grid(-1, text.data(), text.size(), report);
+    read_grid(-1, text.data(), text.size(), report, grid, pieces);
 }
 
-static void build_default_level()
+static void build_default_level(Grid &grid, Position *pieces)
 {
+    empty(grid, pieces);
     for (int row = 0; row < LEVEL_ROWS; row++) {
-        level_grid[row][0] = CELL_WALL;
-        level_grid[row][LEVEL_COLS - 1] = CELL_WALL;
+        grid[row][0] = CELL_WALL;
+        grid[row][LEVEL_COLS - 1] = CELL_WALL;
     }
     for (int col = 0; col < LEVEL_COLS; col++) {
-        level_grid[0][col] = CELL_WALL;
-        level_grid[LEVEL_ROWS - 1][col] = CELL_WALL;
+        grid[0][col] = CELL_WALL;
+        grid[LEVEL_ROWS - 1][col] = CELL_WALL;
     }
     const Position defaults[PIECE_COUNT] = {{2, 2}, {2, 4}, {2, 6}, {2, 8}, {19, 19}};
     for (int piece = 0; piece < PIECE_COUNT; piece++) {
-        piece_positions[piece] = defaults[piece];
-        level_grid[defaults[piece].row][defaults[piece].col] = CELL_PIECE_5 + piece;
+        pieces[piece] = defaults[piece];
+        grid[defaults[piece].row][defaults[piece].col] = CELL_PIECE_5 + piece;
     }
+}
+
+bool set_level_path(const char *path)
+{
+    if (std::strlen(path) >= LEVEL_PATH_SIZE)
+        return false;
+    std::strcpy(level_path, path);
+    return true;
 }
 
 int open_level_file(const char *path, int *fd, struct stat *info)
@@ -218,18 +240,17 @@ void load_level(LevelLoad *load)
     static LevelLoad unused;
     if (load == nullptr)
         load = &unused;
-    reset_level();
     *load = LevelLoad{};
     int fd = -1;
     load->open_error = open_level_file(level_path, &fd, &load->info);
     if (load->open_error == 0) {
-        read_grid(fd, &load->report);
+        read_grid(fd, &load->report, level_grid, piece_positions);
         close(fd);
         load->regular = S_ISREG(load->info.st_mode);
         load->damaged =
             load->regular && (load->report.stuck_offset >= 0 || !load->report.clamped_offsets.empty());
     } else {
-        build_default_level();
+        build_default_level(level_grid, piece_positions);
     }
     mark_level_unedited();
 }

@@ -17,6 +17,10 @@ constexpr std::size_t LEVEL_PATH_SIZE = 256;
 // The level file's path, set once at start-up from the command line.
 extern char level_path[LEVEL_PATH_SIZE];
 
+// Sets level_path; a path too long for it is refused, never cut short, since
+// saving under a shortened name would write elsewhere.
+bool set_level_path(const char *path);
+
 // Where in the file the reader met what it did, as byte offsets from the
 // start of the file.
 struct ReadReport {
@@ -50,11 +54,13 @@ struct LevelLoad {
 // and the file's status in *info, or an errno value.
 int open_level_file(const char *path, int *fd, struct stat *info);
 
-// Reads the grid from the file as load_level does, from where the
-// descriptor stands; the piece positions follow the reading order.
-void read_grid(int fd, ReadReport *report);
+// Reads a level from the file as load_level does, from where the
+// descriptor stands, into the grid and the PIECE_COUNT piece positions
+// given: first emptied, then filled in reading order, so the last copy of
+// a piece is its position.
+void read_grid(int fd, ReadReport *report, Grid &grid, Position *pieces);
 // The same from a file's text already in memory.
-void read_grid_from_text(const std::string &text, ReadReport *report);
+void read_grid_from_text(const std::string &text, ReadReport *report, Grid &grid, Position *pieces);
 
 // Fills the grid and the piece positions from level_path; a file that cannot
 // be opened gives the default level instead, silently. Never fails. What it
