@@ -19,6 +19,10 @@ cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DQUORVELLA_FUZZ=ON >/
 cmake --build "$build" --target fuzz_level_file -j "$(nproc)"
 mkdir -p "$build/corpus"
 cd "$build"
+# Every save is synced to disk: a RAM-backed folder keeps that quick.
+if [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm
+fi
 # Each input must load and round-trip within 5 seconds.
 ./tests/fuzz_level_file -max_total_time="$seconds" -timeout=5 -max_len=8192 -print_final_stats=1 \
     corpus "$root/tests/fuzz-corpus"

@@ -133,39 +133,13 @@ void expect_legend(const EditorTerminal &term)
 
 // ---- The picture ----------------------------------------------------------
 
+// The whole screen: the border, the pieces and the cursor; the legend with
+// its swatches; screen line 0, column 0 and all below the legend blank;
+// line 29 showing the grid's last row, not the legend's first line.
 TEST_F(Editor, DefaultLevelPicture)
 {
     EditorTerminal term({"missing-level"});
-    ASSERT_TRUE(term.wait_for_cursor(13, 13));
-    term.pump(100);
-
-    for (int row = 0; row < 29; row++)
-        for (int col = 0; col < 28; col++) {
-            bool border = row == 0 || row == 28 || col == 0 || col == 27;
-            if (border) {
-                EXPECT_EQ(term.cell(row, col), WALL) << row << "," << col;
-            }
-        }
-    EXPECT_EQ(term.cell(2, 2), PIECE_5);
-    EXPECT_EQ(term.cell(2, 4), PIECE_6);
-    EXPECT_EQ(term.cell(2, 6), PIECE_7);
-    EXPECT_EQ(term.cell(2, 8), PIECE_8);
-    EXPECT_EQ(term.cell(19, 19), PIECE_9);
-    EXPECT_EQ(term.cell(13, 13), CURSOR);
-    EXPECT_EQ(term.cell(2, 3), EMPTY);
-    EXPECT_EQ(term.cell(27, 26), EMPTY);
-
-    // Screen line 0 and column 0 stay blank; line 29 shows grid row 28.
-    EXPECT_EQ(term.text(0), std::string(80, ' '));
-    for (int line = 0; line < 40; line++)
-        EXPECT_EQ(term.look(line, 0).ch, U' ') << line;
-    EXPECT_EQ(term.look(29, 1), WALL);
-    EXPECT_EQ(term.look(29, 28), WALL);
-    EXPECT_EQ(term.look(29, 29).ch, U' ');
-
-    expect_legend(term);
-    for (int line = 32; line < 40; line++)
-        EXPECT_EQ(term.text(line), std::string(80, ' ')) << line;
+    EXPECT_TRUE(term.wait_for_picture(screen_of(default_level_text(), 13, 13), COLOUR_KEYS));
 }
 
 TEST_F(Editor, LoadedLevelShowsEveryCode)
@@ -197,11 +171,12 @@ TEST_F(Editor, EveryCodeDistinctWithoutColour)
     const struct {
         Launch launch;
         const std::vector<LookKey> &keys;
-    } runs[] = {{{"vt100"}, plain_keys},
-                {{"vt220"}, plain_keys},
-                {{"xterm-mono"}, plain_keys},
-                {with_environment({"NO_COLOR=1"}), plain_keys},
-                {with_environment({"NO_COLOR="}), COLOUR_KEYS}};
+        bool colour;
+    } runs[] = {{{"vt100"}, plain_keys, false},
+                {{"vt220"}, plain_keys, false},
+                {{"xterm-mono"}, plain_keys, false},
+                {with_environment({"NO_COLOR=1"}), plain_keys, false},
+                {with_environment({"NO_COLOR="}), COLOUR_KEYS, true}};
     for (const auto &run : runs) {
         EditorTerminal term({"level"}, 40, 80, run.launch);
         EXPECT_TRUE(term.wait_for_picture(screen_of(level, 13, 13), run.keys)) << run.launch.term;
@@ -211,7 +186,7 @@ TEST_F(Editor, EveryCodeDistinctWithoutColour)
         for (std::size_t a = 0; a < looks.size(); a++)
             for (std::size_t b = a + 1; b < looks.size(); b++)
                 EXPECT_FALSE(looks[a] == looks[b]) << run.launch.term << ": " << looks[a];
-        EXPECT_EQ(sends_colour(term.output()), &run.keys == &COLOUR_KEYS) << run.launch.term;
+        EXPECT_EQ(sends_colour(term.output()), run.colour) << run.launch.term;
 
         // --print draws the grid with the same looks, without the cursor.
         Picture grid = screen_of(level, 13, 13);

@@ -1,5 +1,6 @@
 // libFuzzer target for the level file reader and writer.
 #include "round_trip.hpp"
+#include "test_files.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,12 +19,10 @@ void remove_work_folder()
     std::filesystem::remove_all(work_folder, ignored);
 }
 
-// A RAM-backed folder where there is one: every save is synced to disk.
 std::string make_work_folder()
 {
-    std::string name = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    name += "/quorvella-fuzz.XXXXXX";
-    if (mkdtemp(&name[0]) == nullptr)
+    std::string name = make_temp_folder("quorvella-fuzz");
+    if (name.empty())
         std::abort();
     return name;
 }

@@ -16,24 +16,13 @@
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The file format written independently of the writer under test.
-std::string expected_file_for_grid()
-{
-    std::string text;
-    for (const auto &row : level_grid) {
-        for (std::int32_t cell : row)
-            text += std::to_string(cell) + " ";
-        text += "\n";
-    }
-    return text + "1";
-}
 
 int count_nonzero_cells()
 {
@@ -89,7 +78,7 @@ TEST_F(LevelFile, MissingFileGivesTheDefaultLevelAndSavesItInExactForm)
     ASSERT_EQ(save_level(), 0);
     std::string saved = read_file(path("new-level"));
     EXPECT_EQ(saved.size(), 1654u);
-    EXPECT_EQ(saved, expected_file_for_grid());
+    EXPECT_EQ(saved, default_level_text());
     EXPECT_EQ(saved.substr(0, 57), "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 \n");
     EXPECT_EQ(saved.substr(114, 57), "1 0 5 0 6 0 7 0 8 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 \n");
     EXPECT_EQ(saved.back(), '1');
@@ -243,7 +232,7 @@ TEST_F(LevelFile, SavingReplacesALongerOldFile)
     write_file(path("level"), std::string(5000, '9'));
     use_path(path("level"));
     ASSERT_EQ(save_level(), 0);
-    EXPECT_EQ(read_file(path("level")), expected_file_for_grid());
+    EXPECT_EQ(read_file(path("level")), level_text({}));
     EXPECT_EQ(files_in_folder(), 1u);
 }
 
@@ -276,9 +265,13 @@ TEST_F(LevelFile, SavingIntoAMissingFolderFails)
     EXPECT_EQ(save_level(), ENOENT);
 }
 
+// A device node of the test's own, so that no fault in the save can touch
+// the machine's /dev/full.
 TEST_F(LevelFile, SavingToAFullDeviceFails)
 {
-    use_path("/dev/full");
+    if (mknod(path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
+    use_path(path("full"));
     EXPECT_EQ(save_level(), ENOSPC);
 }
 
@@ -316,14 +309,14 @@ TEST_F(LevelFile, ASymbolicLinkStaysALinkToTheSavedFile)
     use_path(path("link"));
     ASSERT_EQ(save_level(), 0);
     EXPECT_TRUE(fs::is_symlink(path("link")));
-    EXPECT_EQ(read_file(path("real/level")), expected_file_for_grid());
+    EXPECT_EQ(read_file(path("real/level")), level_text({}));
 
     // A dangling link creates the file it names.
     fs::create_symlink("real/new-level", path("dangling"));
     use_path(path("dangling"));
     ASSERT_EQ(save_level(), 0);
     EXPECT_TRUE(fs::is_symlink(path("dangling")));
-    EXPECT_EQ(read_file(path("real/new-level")), expected_file_for_grid());
+    EXPECT_EQ(read_file(path("real/new-level")), level_text({}));
 }
 
 TEST_F(LevelFile, AFileWithSeveralHardLinksIsWrittenInPlace)
@@ -333,7 +326,7 @@ TEST_F(LevelFile, AFileWithSeveralHardLinksIsWrittenInPlace)
     use_path(path("level"));
     level_grid[2][2] = CELL_DOT;
     ASSERT_EQ(save_level(), 0);
-    EXPECT_EQ(read_file(path("other-name")), expected_file_for_grid());
+    EXPECT_EQ(read_file(path("other-name")), with_cell(level_text({}), 2, 2, '2'));
     EXPECT_EQ(fs::hard_link_count(path("level")), 2u);
 }
 
@@ -354,7 +347,7 @@ TEST_F(LevelFile, SavingAsAnOrdinaryUserRespectsProtectionAndOwnership)
     ASSERT_EQ(chmod(path("shared").c_str(), 0664), 0);
     use_path(path("shared"));
     EXPECT_EQ(as_nobody(save_level), 0);
-    EXPECT_EQ(read_file(path("shared")), expected_file_for_grid());
+    EXPECT_EQ(read_file(path("shared")), level_text({}));
     struct stat info;
     ASSERT_EQ(stat(path("shared").c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 0u);

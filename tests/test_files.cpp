@@ -51,19 +51,7 @@ std::string level_text(const std::vector<int> &first_cells)
 
 std::string default_level_text()
 {
-    std::string text;
-    for (int row = 0; row < 29; row++) {
-        for (int col = 0; col < 28; col++) {
-            int code = row == 0 || row == 28 || col == 0 || col == 27 ? 1 : 0;
-            if (row == 2 && col >= 2 && col <= 8 && col % 2 == 0)
-                code = 5 + (col - 2) / 2;
-            if (row == 19 && col == 19)
-                code = 9;
-            text += std::to_string(code) + " ";
-        }
-        text += "\n";
-    }
-    return text + "1";
+    return read_file(QUORVELLA_CORPUS "/default-level");
 }
 
 std::string with_cell(std::string text, int row, int col, char digit)

@@ -20,7 +20,8 @@ void write_file(const std::string &path, const std::string &content);
 std::string repeated(const std::string &item, int n);
 // A level file of empty cells with the given codes from (0, 0) onwards.
 std::string level_text(const std::vector<int> &first_cells);
-// The default level as its file holds it: a border of walls and five pieces.
+// The default level as its file holds it: a border of walls and five pieces,
+// as the fuzzing corpus keeps it.
 std::string default_level_text();
 // The level text with one single-digit cell changed.
 std::string with_cell(std::string text, int row, int col, char digit);

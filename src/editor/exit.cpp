@@ -43,7 +43,5 @@ void exit_after_output(int status)
 
 void exit_with_message(const char *message)
 {
-    if (std::strcmp(message, SAVE_SIGNAL) == 0)
-        exit_after_save("");
     exit_with_text(std::string(message) + "\n\n");
 }

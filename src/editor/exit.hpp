@@ -4,11 +4,8 @@
 
 #include <string>
 
-// Passed to exit_with_message after a successful save.
-constexpr const char *SAVE_SIGNAL = "s";
-
-// Leaves curses mode, prints the message followed by an empty line (or, for
-// SAVE_SIGNAL, where the level was saved) and ends the program with status 0.
+// Leaves curses mode, prints the message followed by an empty line and ends
+// the program with status 0.
 [[noreturn]] void exit_with_message(const char *message);
 
 // After a save: leaves curses mode, prints the notes the save handed over,

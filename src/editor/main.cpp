@@ -107,10 +107,10 @@ int main(int argc, char **argv)
     init_screen();
     prepare_key_filter();
     check_screen_size();
-    create_windows(LEVEL_ROWS, LEVEL_COLS, 1, 1);
+    create_windows(LEVEL_ROWS, LEVEL_COLS, GRID_TOP, GRID_LEFT);
     // The cursor is in its place before the first frame, so that no frame
     // shows it anywhere else.
-    cursor = Position{13, 13};
+    cursor = CURSOR_START;
     draw_screen();
     hold_signals();
     show_start_up_notices();

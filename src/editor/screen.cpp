@@ -21,7 +21,7 @@ struct WindowPlace {
     int left;
 };
 static WindowPlace level_place;
-static const WindowPlace STATUS_PLACE = {3, 28, 29, 1};
+static WindowPlace status_place;
 
 static void refuse_terminal(const std::string &why)
 {
@@ -105,8 +105,9 @@ static WINDOW *create_window(const WindowPlace &place)
 void create_windows(int lines, int cols, int top, int left)
 {
     level_place = WindowPlace{lines, cols, top, left};
+    status_place = WindowPlace{LEGEND_LINES, cols, top + lines - 1, left};
     level_window = create_window(level_place);
-    status_window = create_window(STATUS_PLACE);
+    status_window = create_window(status_place);
 }
 
 bool screen_is_big_enough()
@@ -117,7 +118,7 @@ bool screen_is_big_enough()
 // curses shrinks a window that no longer fits, and stretches or moves one
 // that touched an edge when the terminal grows again. Resizing before
 // moving keeps the move within the terminal.
-static void put_back(WINDOW *window, const WindowPlace &place)
+static void put_window_back(WINDOW *window, const WindowPlace &place)
 {
     wresize(window, place.lines, place.cols);
     mvwin(window, place.top, place.left);
@@ -131,8 +132,8 @@ void fit_to_new_size()
 {
     werase(stdscr);
     if (screen_is_big_enough()) {
-        put_back(level_window, level_place);
-        put_back(status_window, STATUS_PLACE);
+        put_window_back(level_window, level_place);
+        put_window_back(status_window, status_place);
     }
     wnoutrefresh(stdscr);
 }

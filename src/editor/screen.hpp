@@ -3,11 +3,18 @@
 #define QUORVELLA_EDITOR_SCREEN_HPP
 
 #include "editor/looks.hpp"
+#include "level/level_grid.hpp"
 
 #include <curses.h>
 
-constexpr int MIN_SCREEN_LINES = 32;
-constexpr int MIN_SCREEN_COLS = 29;
+// Where the editor's windows stand: the grid from line 1, column 1, one
+// character a cell; the legend's window under it, whose first line lies
+// under the grid's last row. The minimum size follows from them.
+constexpr int GRID_TOP = 1;
+constexpr int GRID_LEFT = 1;
+constexpr int LEGEND_LINES = 3;
+constexpr int MIN_SCREEN_LINES = GRID_TOP + LEVEL_ROWS - 1 + LEGEND_LINES;
+constexpr int MIN_SCREEN_COLS = GRID_LEFT + LEVEL_COLS;
 
 // The grid, one character a cell, at screen line 1, column 1.
 extern WINDOW *level_window;
@@ -27,6 +34,8 @@ void init_screen();
 // Returns only when the terminal has at least 32 lines and 29 columns.
 void check_screen_size();
 
+// The grid's window with the size and place given, and the legend's under
+// it.
 void create_windows(int lines, int cols, int top, int left);
 
 // Whether the editor's windows fit the terminal as it is now.

@@ -40,6 +40,8 @@ extern std::int32_t level_grid[LEVEL_ROWS][LEVEL_COLS];
 extern Position piece_positions[PIECE_COUNT];
 
 extern Position cursor;
+// Where start-up puts the cursor, near the middle of the grid.
+constexpr Position CURSOR_START = {13, 13};
 
 bool is_piece(std::int32_t code);
 // Whether the code is one of CELL_EMPTY to CELL_PIECE_9, each with a meaning.
