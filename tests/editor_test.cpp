@@ -669,11 +669,14 @@ TEST_F(Editor, HelpAndVersionStartNothingAndTouchNoFile)
     EXPECT_EQ(version.output(), "quorvella-edit " QUORVELLA_VERSION "\r\n");
     EXPECT_TRUE(fs::is_empty("."));
 
-    EditorTerminal path({"./--help"});
-    ASSERT_TRUE(path.wait_for_cursor(13, 13));
-    path.type("q");
-    ASSERT_EQ(path.wait_exit(), 0);
+    for (const std::vector<std::string> &args : {std::vector<std::string>{"./--help"}, {"--", "--version"}}) {
+        EditorTerminal path(args);
+        ASSERT_TRUE(path.wait_for_cursor(13, 13));
+        path.type("q");
+        ASSERT_EQ(path.wait_exit(), 0);
+    }
     EXPECT_TRUE(fs::exists("--help"));
+    EXPECT_TRUE(fs::exists("--version")) << "a level file named like an option, after --";
 }
 
 TEST_F(Editor, TwoCharacterPathIsAcceptedAndExtraArgumentsIgnored)
