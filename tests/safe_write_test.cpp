@@ -103,7 +103,7 @@ int run(Action action)
         return replace_file(link_name(MOST_LINKS + 1), NEW_TEXT);
     case NEW_FILE_THRICE: {
         int error = 0;
-        for (const char *text : {"first", "second", "third"})
+        for (const char *text : {"first", "second", "3"})
             if (error == 0)
                 error = create_new_file("level", ".save", text, 0600, &created);
         return error;
@@ -264,7 +264,7 @@ TEST_F(SafeWrite, WhereTheSystemFailsOrLacksACall)
          {{SYS_link, EPERM}, {SYS_linkat, EPERM}},
          NEW_FILE_THRICE,
          0,
-         "level.save=f5 level.save.1=s6 level.save.2=t5 "},
+         "level.save=f5 level.save.1=s6 level.save.2=31 "},
         {"a rename that fails without hard links",
          {{SYS_link, EPERM}, {SYS_renameat2, EIO}},
          NEW_FILE_THRICE,

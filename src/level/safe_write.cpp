@@ -198,7 +198,7 @@ static int replace_atomically(const std::string &target, const std::string &cont
                               bool *in_place_instead)
 {
     std::string temporary;
-    int fd = -1;
+    int fd;
     int error = open_temporary(target, &temporary, &fd);
     if (error != 0) {
         *in_place_instead = old != nullptr && (error == EACCES || error == EPERM);
@@ -255,7 +255,7 @@ static int reserve_room(int fd, off_t length, off_t old_size)
 // older, longer content left past the new end is cut off last.
 static int write_in_place(const std::string &target, const std::string &content)
 {
-    int fd = -1;
+    int fd;
     int error = open_without_fifo_wait(target.c_str(), O_WRONLY, &fd);
     if (error != 0)
         return error;
@@ -316,7 +316,7 @@ static int create_new(const std::string &beside, const std::string &suffix, cons
                       mode_t mode, std::string *created)
 {
     std::string temporary;
-    int fd = -1;
+    int fd;
     int error = open_temporary(beside, &temporary, &fd);
     if (error != 0)
         return error;
