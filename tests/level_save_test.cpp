@@ -318,9 +318,10 @@ TEST_F(LevelSave, AnInPlaceSaveOnAFullDiskLeavesTheFileAsItWas)
     write_file(path("filler"), std::string(1 << 20, 'f'));
     EXPECT_EQ(save(OVERWRITE_CHANGED), SAVE_FAILED);
     EXPECT_EQ(last_error, ENOSPC);
-    EXPECT_EQ(with_failing_calls({{SYS_fallocate, EOPNOTSUPP}},
-                                 [&] { return save(OVERWRITE_CHANGED) == SAVE_FAILED && last_error == ENOSPC; }),
-              1)
+    EXPECT_EQ(
+        with_failing_calls({{SYS_fallocate, EOPNOTSUPP}},
+                           [&] { return save(OVERWRITE_CHANGED) == SAVE_FAILED && last_error == ENOSPC; }),
+        1)
         << "where room cannot be reserved, the free space is counted";
     EXPECT_EQ(read_file(path("other")), "1 2 3");
     unlink(path("filler").c_str());
