@@ -59,6 +59,25 @@ static int parse_arguments(int count, char **args, OptionSet options, const char
     return 0;
 }
 
+// A command's arguments, which must name the files it needs: exactly so
+// many, or with files 0 at least one. Returns 0, or the usage error's
+// status.
+static int parse_command(int count, char **args, OptionSet options, const char *usage, std::size_t files,
+                         Arguments *parsed)
+{
+    if (int status = parse_arguments(count, args, options, usage, parsed))
+        return status;
+    bool named = files == 0 ? !parsed->files.empty() : parsed->files.size() == files;
+    return named ? 0 : usage_error("wrong number of files", usage);
+}
+
+// "quorvella-edit: cannot read FILE: REASON" on standard error.
+static void say_cannot(const char *what, const std::string &path, int error)
+{
+    std::fprintf(stderr, "quorvella-edit: cannot %s %s: %s\n", what, printable(path).c_str(),
+                 std::strerror(error));
+}
+
 // A level file, or standard input for "-", whole (up to a size).
 static int read_text(const std::string &path, std::string *text)
 {
@@ -160,10 +179,8 @@ int run_check(int count, char **args)
 {
     const char *usage = "--check [--strict] [--format=gcc|github] [--] LEVEL_FILE...";
     Arguments arguments;
-    if (int status = parse_arguments(count, args, CHECK_OPTIONS, usage, &arguments))
+    if (int status = parse_command(count, args, CHECK_OPTIONS, usage, 0, &arguments))
         return status;
-    if (arguments.files.empty())
-        return usage_error("no level file named", usage);
     bool counts = false;
     for (const std::string &path : arguments.files)
         counts = check_file(path, arguments) || counts;
@@ -174,17 +191,13 @@ int run_check(int count, char **args)
 
 int run_print(int count, char **args)
 {
-    const char *usage = "--print [--] LEVEL_FILE";
     Arguments arguments;
-    if (int status = parse_arguments(count, args, NO_OPTIONS, usage, &arguments))
+    if (int status = parse_command(count, args, NO_OPTIONS, "--print [--] LEVEL_FILE", 1, &arguments))
         return status;
-    if (arguments.files.size() != 1)
-        return usage_error("one level file to print", usage);
     Grid grid;
     ReadReport report;
     if (int error = load_grid(arguments.files[0], &grid, &report)) {
-        std::fprintf(stderr, "quorvella-edit: cannot open %s: %s\n", printable(arguments.files[0]).c_str(),
-                     std::strerror(error));
+        say_cannot("open", arguments.files[0], error);
         return 1;
     }
     print_level(grid);
@@ -199,8 +212,7 @@ static bool load_to_compare(const std::string &path, Grid *grid)
 {
     ReadReport report;
     if (int error = load_grid(path, grid, &report)) {
-        std::fprintf(stderr, "quorvella-edit: cannot read %s: %s\n", printable(path).c_str(),
-                     std::strerror(error));
+        say_cannot("read", path, error);
         return false;
     }
     if (report.stuck_offset >= 0 || !report.clamped_offsets.empty())
@@ -211,12 +223,9 @@ static bool load_to_compare(const std::string &path, Grid *grid)
 
 int run_diff(int count, char **args)
 {
-    const char *usage = "--diff [--] OLD_LEVEL NEW_LEVEL";
     Arguments arguments;
-    if (int status = parse_arguments(count, args, NO_OPTIONS, usage, &arguments))
+    if (int status = parse_command(count, args, NO_OPTIONS, "--diff [--] OLD_LEVEL NEW_LEVEL", 2, &arguments))
         return status;
-    if (arguments.files.size() != 2)
-        return usage_error("two level files to compare", usage);
     Grid old_grid;
     Grid new_grid;
     if (!load_to_compare(arguments.files[0], &old_grid) || !load_to_compare(arguments.files[1], &new_grid))
@@ -232,18 +241,15 @@ int run_diff(int count, char **args)
 
 int run_from_text(int count, char **args)
 {
-    const char *usage = "--from-text [--] PICTURE LEVEL_FILE";
     Arguments arguments;
-    if (int status = parse_arguments(count, args, NO_OPTIONS, usage, &arguments))
+    if (int status =
+            parse_command(count, args, NO_OPTIONS, "--from-text [--] PICTURE LEVEL_FILE", 2, &arguments))
         return status;
-    if (arguments.files.size() != 2)
-        return usage_error("a picture to read and a level file to write", usage);
     const std::string &picture = arguments.files[0];
     const std::string &level = arguments.files[1];
     std::string text;
     if (int error = read_text(picture, &text)) {
-        std::fprintf(stderr, "quorvella-edit: cannot read %s: %s\n", printable(picture).c_str(),
-                     std::strerror(error));
+        say_cannot("read", picture, error);
         return 2;
     }
     Grid grid;
@@ -258,8 +264,7 @@ int run_from_text(int count, char **args)
     if (!errors.empty())
         return 1;
     if (int error = write_level_file(level.c_str(), grid)) {
-        std::fprintf(stderr, "quorvella-edit: cannot write %s: %s\n", printable(level).c_str(),
-                     std::strerror(error));
+        say_cannot("write", level, error);
         return 2;
     }
     return 0;
