@@ -37,10 +37,13 @@ class LevelFile : public TempFolderTest {
   protected:
     LevelLoad loaded;
 
+    // Each test starts from an empty level, as a load of an empty file
+    // leaves it.
     void SetUp() override
     {
         TempFolderTest::SetUp();
-        reset_level();
+        use_path("/dev/null");
+        load_level();
     }
 
     void use_path(const std::string &file) { ASSERT_TRUE(set_level_path(file.c_str())); }
