@@ -10,9 +10,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <poll.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -86,8 +86,8 @@ int open_descriptors()
     for (std::size_t fd = 0; fd < all.size(); fd++)
         all[fd] = pollfd{static_cast<int>(fd), 0, 0};
     poll(all.data(), all.size(), 0);
-    return static_cast<int>(std::count_if(all.begin(), all.end(),
-                                          [](const pollfd &entry) { return (entry.revents & POLLNVAL) == 0; }));
+    return static_cast<int>(std::count_if(
+        all.begin(), all.end(), [](const pollfd &entry) { return (entry.revents & POLLNVAL) == 0; }));
 }
 
 // A seccomp filter: each call named returns its errno, every other call
