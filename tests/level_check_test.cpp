@@ -36,6 +36,16 @@ TEST(LevelCheck, EachFindingWithItsPlace)
     damaged.replace(57 * 3 + 10, 1, "x");
     std::string numbers = sound;
     numbers.replace(57 * 1 + 2, 5, "-9999999999 - 12 -3");
+    // Findings at the first and the last cells, found in another order.
+    std::string corners = sound;
+    corners.replace(corners.size() - 6, 3, "-3 -99999999999").replace(0, 1, "12");
+    std::vector<std::string> no_piece;
+    for (int piece = 5; piece <= 9; piece++)
+        no_piece.push_back("1:1: error: piece " + std::to_string(piece) + " is missing");
+    std::vector<std::string> stuck_at_once = {"1:1: error: no number begins with 'x': reading stops, and the "
+                                              "cells from row 0, column 0 on are left "
+                                              "empty"};
+    stuck_at_once.insert(stuck_at_once.end(), no_piece.begin(), no_piece.end());
     const struct {
         std::string text;
         std::vector<std::string> findings;
@@ -53,6 +63,14 @@ TEST(LevelCheck, EachFindingWithItsPlace)
           "2:17: warning: code 12 has no meaning (0 to 9)",
           "2:20: warning: code -3 has no meaning (0 to 9)"}},
         {"5 6 7 8 9", {"1:10: warning: the file ends after 5 numbers: the last 807 cells are left empty"}},
+        {"x", stuck_at_once},
+        {std::string(sound).replace(57 * 28, 1, "x"),
+         {"29:1: error: no number begins with 'x': reading stops, and the cells from row 28, column 0 on are "
+          "left empty"}},
+        {corners,
+         {"1:1: warning: code 12 has no meaning (0 to 9)", "29:53: warning: code -3 has no meaning (0 to 9)",
+          "29:56: error: number beyond 32 bits, clamped to -2147483648"}},
+        {with_cell(with_cell(sound, 19, 19, '0'), 28, 27, '9'), {}},
         {sound.substr(0, sound.size() - 1),
          {"30:1: warning: not in the editor's own form, so a save would rewrite it: the end of the file "
           "where it "
@@ -63,6 +81,17 @@ TEST(LevelCheck, EachFindingWithItsPlace)
     };
     for (const auto &level : cases)
         EXPECT_EQ(judged(level.text), level.findings) << level.text.substr(0, 120);
+}
+
+TEST(LevelCheck, HowAByteIsNamed)
+{
+    const struct {
+        unsigned char byte;
+        const char *name;
+    } rows[] = {{' ', "a space"}, {'\t', "a tab"}, {'\n', "a line end"}, {'\r', "a carriage return"},
+                {'!', "'!'"},     {'~', "'~'"},    {0x7F, "byte 0x7F"},  {0x01, "byte 0x01"}};
+    for (const auto &row : rows)
+        EXPECT_EQ(describe_character(row.byte), row.name) << static_cast<int>(row.byte);
 }
 
 // --from-text's reading of a picture, and --diff's comparing, each error
