@@ -38,7 +38,9 @@ TEST(LevelCheck, EachFindingWithItsPlace)
     numbers.replace(57 * 1 + 2, 5, "-9999999999 - 12 -3");
     // Findings at the first and the last cells, found in another order.
     std::string corners = sound;
-    corners.replace(corners.size() - 6, 3, "-3 -99999999999").replace(0, 1, "12");
+    corners.replace(corners.size() - 6, 3, "-99999999999 -3")
+        .replace(54, 1, "99999999999")
+        .replace(0, 1, "12");
     std::vector<std::string> no_piece;
     for (int piece = 5; piece <= 9; piece++)
         no_piece.push_back("1:1: error: piece " + std::to_string(piece) + " is missing");
@@ -64,12 +66,14 @@ TEST(LevelCheck, EachFindingWithItsPlace)
           "2:20: warning: code -3 has no meaning (0 to 9)"}},
         {"5 6 7 8 9", {"1:10: warning: the file ends after 5 numbers: the last 807 cells are left empty"}},
         {"x", stuck_at_once},
-        {std::string(sound).replace(57 * 28, 1, "x"),
+        {std::string(sound).replace(std::size_t{57} * 28, 1, "x"),
          {"29:1: error: no number begins with 'x': reading stops, and the cells from row 28, column 0 on are "
           "left empty"}},
         {corners,
-         {"1:1: warning: code 12 has no meaning (0 to 9)", "29:53: warning: code -3 has no meaning (0 to 9)",
-          "29:56: error: number beyond 32 bits, clamped to -2147483648"}},
+         {"1:1: warning: code 12 has no meaning (0 to 9)",
+          "1:56: error: number beyond 32 bits, clamped to 2147483647",
+          "29:53: error: number beyond 32 bits, clamped to -2147483648",
+          "29:66: warning: code -3 has no meaning (0 to 9)"}},
         {with_cell(with_cell(sound, 19, 19, '0'), 28, 27, '9'), {}},
         {sound.substr(0, sound.size() - 1),
          {"30:1: warning: not in the editor's own form, so a save would rewrite it: the end of the file "

@@ -9,7 +9,7 @@ std::string describe_character(unsigned char ch)
     case ' ':
         return "a space";
     case '\t':
-        return {};
+        return "a tab";
     case '\n':
         return "a line end";
     case '\r':
