@@ -66,6 +66,10 @@ TEST(LevelCheck, EachFindingWithItsPlace)
           "2:20: warning: code -3 has no meaning (0 to 9)"}},
         {"5 6 7 8 9", {"1:10: warning: the file ends after 5 numbers: the last 807 cells are left empty"}},
         {"x", stuck_at_once},
+        {std::string(sound).replace(std::size_t{57} * 27 + 54, 1, "x"),
+         {"28:55: error: no number begins with 'x': reading stops, and the cells from row 27, column 27 on "
+          "are "
+          "left empty"}},
         {std::string(sound).replace(std::size_t{57} * 28, 1, "x"),
          {"29:1: error: no number begins with 'x': reading stops, and the cells from row 28, column 0 on are "
           "left empty"}},
