@@ -13,16 +13,17 @@ namespace {
 // The findings for a level text, one line each as --check prints them.
 std::vector<std::string> judged(const std::string &text)
 {
-    ReadReport report;
+    static Input input;
+    static ReadReport report;
     Grid grid;
     Position pieces[PIECE_COUNT];
-    read_grid_from_text(text, &report, grid, pieces);
+    input_from_text(&input, text.data(), text.size());
+    read_grid(&input, &report, grid, pieces);
+    read_to_the_end(&input, &report);
     std::vector<std::string> lines;
-    for (const Finding &finding : judge_level(text, report, grid)) {
-        int line = 0;
-        int column = 0;
-        locate(text, finding.offset, &line, &column);
-        std::string place = std::to_string(line) + ":" + std::to_string(column) + ": ";
+    for (const Finding &finding : judge_level(report, grid)) {
+        std::string place =
+            std::to_string(finding.place.line) + ":" + std::to_string(finding.place.column) + ": ";
         lines.push_back(place + (finding.severity == SEVERITY_ERROR ? "error: " : "warning: ") +
                         finding.message);
     }
@@ -45,9 +46,16 @@ TEST(LevelCheck, EachFindingWithItsPlace)
     for (int piece = 5; piece <= 9; piece++)
         no_piece.push_back("1:1: error: piece " + std::to_string(piece) + " is missing");
     std::vector<std::string> stuck_at_once = {"1:1: error: no number begins with 'x': reading stops, and the "
-                                              "cells from row 0, column 0 on are left "
+                                              "cells from row 1, column 1 on are left "
                                               "empty"};
     stuck_at_once.insert(stuck_at_once.end(), no_piece.begin(), no_piece.end());
+    // A lone sign takes only its own cell: reading stops at the next one.
+    std::vector<std::string> sign_then_stuck = {
+        "1:1: warning: sign with no digit after it: its cell is left empty",
+        "1:5: error: no number begins with 'x': reading stops, and the cells from row 1, column 3 on are "
+        "left "
+        "empty"};
+    sign_then_stuck.insert(sign_then_stuck.end(), no_piece.begin(), no_piece.end());
     const struct {
         std::string text;
         std::vector<std::string> findings;
@@ -56,7 +64,7 @@ TEST(LevelCheck, EachFindingWithItsPlace)
         {with_cell(sound, 2, 4, '5'),
          {"3:9: error: piece 5 again: a piece may stand only once", "1:1: error: piece 6 is missing"}},
         {damaged,
-         {"4:11: error: no number begins with 'x': reading stops, and the cells from row 3, column 5 on are "
+         {"4:11: error: no number begins with 'x': reading stops, and the cells from row 4, column 6 on are "
           "left empty",
           "1:1: error: piece 9 is missing"}},
         {numbers,
@@ -66,12 +74,27 @@ TEST(LevelCheck, EachFindingWithItsPlace)
           "2:20: warning: code -3 has no meaning (0 to 9)"}},
         {"5 6 7 8 9", {"1:10: warning: the file ends after 5 numbers: the last 807 cells are left empty"}},
         {"x", stuck_at_once},
+        {"- 1 x", sign_then_stuck},
+        {sound.substr(0, sound.size() - 4),
+         {"29:55: warning: the file ends after 811 numbers: the last cell is left empty"}},
+        {"\n\t5",
+         {"2:3: warning: the file ends after 1 number: the last 811 cells are left empty", no_piece[1],
+          no_piece[2], no_piece[3], no_piece[4]}},
+        // Judged whole, however long: past 16 MiB of blanks, a sound level
+        // or a letter that stops reading.
+        {std::string(17 << 20, ' ') + sound,
+         {"1:1: warning: not in the editor's own form, so a save would rewrite it: a space where it writes "
+          "'1'"}},
+        {sound.substr(0, sound.size() - 4) + std::string(17 << 20, ' ') + "x",
+         {"29:17825847: error: no number begins with 'x': reading stops, and the cells from row 29, column "
+          "28 "
+          "on are left empty"}},
         {std::string(sound).replace(std::size_t{57} * 27 + 54, 1, "x"),
-         {"28:55: error: no number begins with 'x': reading stops, and the cells from row 27, column 27 on "
+         {"28:55: error: no number begins with 'x': reading stops, and the cells from row 28, column 28 on "
           "are "
           "left empty"}},
         {std::string(sound).replace(std::size_t{57} * 28, 1, "x"),
-         {"29:1: error: no number begins with 'x': reading stops, and the cells from row 28, column 0 on are "
+         {"29:1: error: no number begins with 'x': reading stops, and the cells from row 29, column 1 on are "
           "left empty"}},
         {corners,
          {"1:1: warning: code 12 has no meaning (0 to 9)",
@@ -107,9 +130,12 @@ TEST(LevelCheck, HowAByteIsNamed)
 TEST(LevelPicture, PicturesReadAndLevelsCompared)
 {
     Grid sound;
-    ReadReport report;
+    static Input input;
+    static ReadReport report;
     Position pieces[PIECE_COUNT];
-    read_grid_from_text(default_level_text(), &report, sound, pieces);
+    const std::string level = default_level_text();
+    input_from_text(&input, level.data(), level.size());
+    read_grid(&input, &report, sound, pieces);
     const std::string picture = picture_of(sound);
     std::string trimmed;
     std::string crlf;
@@ -143,17 +169,16 @@ TEST(LevelPicture, PicturesReadAndLevelsCompared)
          picture.substr(0, std::size_t{29} * 28),
          {"29:1: the picture ends after 28 lines: a level has 29"},
          nullptr},
+        {"one line", "#\r\n", {"2:1: the picture ends after 1 line: a level has 29"}, nullptr},
         {"a line more", picture + "\n", {"30:1: a picture has 29 lines: this is one more"}, nullptr},
     };
     for (const auto &row : rows) {
         Grid grid;
         std::vector<std::string> errors;
-        for (const Finding &error : read_picture(row.text, &grid)) {
-            int line = 0;
-            int column = 0;
-            locate(row.text, error.offset, &line, &column);
-            errors.push_back(std::to_string(line) + ":" + std::to_string(column) + ": " + error.message);
-        }
+        input_from_text(&input, row.text.data(), row.text.size());
+        for (const Finding &error : read_picture(&input, &grid))
+            errors.push_back(std::to_string(error.place.line) + ":" + std::to_string(error.place.column) +
+                             ": " + error.message);
         EXPECT_EQ(errors, row.errors) << row.what;
         if (row.same_as != nullptr) {
             EXPECT_EQ(picture_of(grid), *row.same_as) << row.what;

@@ -87,12 +87,21 @@ TEST_F(LevelFile, MissingFileGivesTheDefaultLevelAndSavesItInExactForm)
     EXPECT_EQ(saved.back(), '1');
 }
 
-TEST_F(LevelFile, AFolderIsNoLevelFile)
+// A folder is no level file, and a file that fails to read is no empty
+// level: the default level stands for both.
+TEST_F(LevelFile, AFolderOrAFailedReadGivesTheDefaultLevel)
 {
-    use_path(folder);
-    load_level();
-    EXPECT_EQ(level_grid[0][0], CELL_WALL);
-    EXPECT_EQ(level_grid[19][19], CELL_PIECE_9);
+    const struct {
+        std::string path;
+        int error;
+    } rows[] = {{folder, EISDIR}, {"/proc/self/mem", EIO}};
+    for (const auto &row : rows) {
+        use_path(row.path);
+        load_level(&loaded);
+        EXPECT_EQ(loaded.read_error, row.error) << row.path;
+        EXPECT_EQ(level_grid[0][0], CELL_WALL) << row.path;
+        EXPECT_EQ(level_grid[19][19], CELL_PIECE_9) << row.path;
+    }
 }
 
 TEST_F(LevelFile, LineStructureDoesNotMatter)

@@ -3,8 +3,10 @@
 #include "level/level_file.hpp"
 #include "level/level_grid.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -22,6 +24,37 @@ bool write_bytes(const std::string &path, const std::uint8_t *data, std::size_t 
     return std::fclose(file) == 0 && written;
 }
 
+// The reader finds where a file leaves the editor's own form as it reads,
+// in one pass: it must be the first byte where the text and what a save
+// writes differ, at its line and column.
+std::string check_form(const std::uint8_t *data, std::size_t size)
+{
+    static Input input;
+    static ReadReport report;
+    Grid grid;
+    Position pieces[PIECE_COUNT];
+    const std::string text(reinterpret_cast<const char *>(data), size);
+    input_from_text(&input, text.data(), text.size());
+    read_grid(&input, &report, grid, pieces);
+    read_to_the_end(&input, &report);
+    if (std::memcmp(grid, level_grid, sizeof grid) != 0)
+        return "the grid read from memory differs from the one loaded";
+    if (report.stuck.offset >= 0 || report.end.offset >= 0 || !report.lone_signs.empty() ||
+        !report.clamped.empty())
+        return "";
+    const std::string form = format_grid(grid);
+    auto differ = std::mismatch(text.begin(), text.end(), form.begin(), form.end()).first;
+    long offset = differ == text.end() && text.size() == form.size() ? -1 : differ - text.begin();
+    if (report.form_break.offset != offset)
+        return "the form breaks at " + std::to_string(report.form_break.offset) + ", not " +
+               std::to_string(offset);
+    long line = 1 + std::count(text.begin(), differ, '\n');
+    long column = differ - std::find(std::make_reverse_iterator(differ), text.rend(), '\n').base() + 1;
+    if (offset >= 0 && (report.form_break.line != line || report.form_break.column != column))
+        return "the form's break is placed wrongly";
+    return "";
+}
+
 } // namespace
 
 std::string check_round_trip(const std::uint8_t *data, std::size_t size, const std::string &folder)
@@ -36,6 +69,9 @@ std::string check_round_trip(const std::uint8_t *data, std::size_t size, const s
     Position loaded_pieces[PIECE_COUNT];
     std::memcpy(loaded, level_grid, sizeof loaded);
     std::memcpy(loaded_pieces, piece_positions, sizeof loaded_pieces);
+    std::string form_problem = check_form(data, size);
+    if (!form_problem.empty())
+        return form_problem;
 
     use_path(output);
     if (save_level() != 0)

@@ -1,8 +1,8 @@
 #include "editor/draw.hpp"
 
-#include "editor/looks.hpp"
 #include "editor/screen.hpp"
 #include "level/level_grid.hpp"
+#include "looks/looks.hpp"
 
 static chtype glyph_of(const CellLook &look)
 {

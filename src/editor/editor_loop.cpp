@@ -3,11 +3,11 @@
 #include "editor/draw.hpp"
 #include "editor/exit.hpp"
 #include "editor/key_filter.hpp"
-#include "editor/printable.hpp"
 #include "editor/screen.hpp"
 #include "editor/signals.hpp"
 #include "level/level_grid.hpp"
 #include "level/level_save.hpp"
+#include "looks/printable.hpp"
 
 #include <cstring>
 #include <ctime>

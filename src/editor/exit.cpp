@@ -1,13 +1,10 @@
 #include "editor/exit.hpp"
 
-#include "editor/printable.hpp"
 #include "level/level_file.hpp"
+#include "looks/printable.hpp"
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include <curses.h>
 
@@ -25,20 +22,6 @@ void exit_with_text(const std::string &text)
 void exit_after_save(const std::string &notes)
 {
     exit_with_text(notes + "\n\nFile saved as: " + printable(level_path) + "\n");
-}
-
-void exit_after_output(int status)
-{
-    errno = 0;
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0)
-        std::exit(status);
-    int error = errno != 0 ? errno : EIO;
-    if (error == EPIPE) {
-        std::signal(SIGPIPE, SIG_DFL);
-        std::raise(SIGPIPE);
-    }
-    std::fprintf(stderr, "quorvella-edit: cannot write the output: %s\n", std::strerror(error));
-    std::exit(2);
 }
 
 void exit_with_message(const char *message)

@@ -16,11 +16,4 @@
 // empty) and ends the program with status 0.
 [[noreturn]] void exit_with_text(const std::string &text);
 
-// The way out of the commands that print (--check, --print, --diff,
-// --from-text, --help, --version), which never enter curses mode: once
-// standard output is flushed, the status given. Output that could not be
-// written is an error, said on standard error, status 2; a reader that
-// went away (EPIPE) ends the program quietly, as SIGPIPE would.
-[[noreturn]] void exit_after_output(int status);
-
 #endif

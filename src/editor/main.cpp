@@ -1,6 +1,7 @@
 // quorvella-edit: a full-screen level editor for Quorvella.
 //
-// Usage: quorvella-edit LEVEL_FILE   (or --check, --print, --help, --version)
+// Usage: quorvella-edit LEVEL_FILE   (or --check, --print, --diff,
+//        --from-text, --help, --version)
 // The level is loaded from LEVEL_FILE (or a default level is built when it
 // cannot be opened), edited with single keys, and written back to the same
 // file when the user quits.
@@ -8,13 +9,14 @@
 #include "editor/editor_loop.hpp"
 #include "editor/exit.hpp"
 #include "editor/key_filter.hpp"
-#include "editor/pack_commands.hpp"
-#include "editor/printable.hpp"
 #include "editor/screen.hpp"
 #include "editor/signals.hpp"
 #include "level/level_file.hpp"
 #include "level/level_grid.hpp"
 #include "level/level_save.hpp"
+#include "looks/printable.hpp"
+#include "pack/command_exit.hpp"
+#include "pack/pack_commands.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -51,7 +53,8 @@ static const char *const USAGE =
     "--diff writes one line per cell that differs: row R, column C: OLD -> NEW;\n"
     "status 0 when none does, 1 when one does.\n"
     "--from-text writes LEVEL_FILE from a picture in --print's plain text.\n"
-    "A file named - is standard input; -- ends the options.\n"
+    "A file named - is standard input (standard output as --from-text's\n"
+    "LEVEL_FILE; ./- is a file named -); -- ends the options.\n"
     "\n"
     "A level file named like an option is reached as ./--help or after --.\n"
     "Everything else is in the manual: man quorvella-edit\n";

@@ -2,8 +2,8 @@
 #ifndef QUORVELLA_EDITOR_SCREEN_HPP
 #define QUORVELLA_EDITOR_SCREEN_HPP
 
-#include "editor/looks.hpp"
 #include "level/level_grid.hpp"
+#include "looks/looks.hpp"
 
 #include <curses.h>
 

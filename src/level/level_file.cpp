@@ -14,124 +14,53 @@ char level_path[LEVEL_PATH_SIZE];
 
 // ---- Reading -------------------------------------------------------------
 
-// Where the reader takes its bytes from: a text in memory, and after it,
-// where fd is not -1, the file, a piece at a time as it comes (a FIFO's
-// writer need not close it). offset counts the bytes taken.
-struct Reader {
-    int fd;
-    const char *next;
-    const char *end;
-    long offset;
-    char piece[65536];
-};
-
-static bool read_piece(Reader *reader)
-{
-    if (reader->fd < 0)
-        return false;
-    ssize_t got;
-    do
-        got = read(reader->fd, reader->piece, sizeof reader->piece);
-    while (got < 0 && errno == EINTR);
-    if (got <= 0)
-        return false;
-    reader->next = reader->piece;
-    reader->end = reader->piece + got;
-    return true;
-}
-
-static int take(Reader *reader)
-{
-    if (reader->next == reader->end && !read_piece(reader))
-        return EOF;
-    reader->offset++;
-    return static_cast<unsigned char>(*reader->next++);
-}
-
-// Only the byte just taken is ever put back, and it is still in memory.
-static void put_back(Reader *reader, int ch)
-{
-    if (ch == EOF)
-        return;
-    reader->next--;
-    reader->offset--;
-}
-
-static bool is_blank(int ch)
-{
-    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
-}
-
-// Blanks are skipped a piece at a time, so that a file of little else is
-// read at the speed of the disk.
-static int take_after_blanks(Reader *reader)
-{
-    for (;;) {
-        const char *start = reader->next;
-        // Every blank is at most ' ': one test rules most other bytes out.
-        while (reader->next != reader->end && *reader->next <= ' ' && is_blank(*reader->next))
-            reader->next++;
-        reader->offset += reader->next - start;
-        if (reader->next != reader->end)
-            return take(reader);
-        if (!read_piece(reader))
-            return EOF;
-    }
-}
-
 static bool is_digit(int ch)
 {
     return ch >= '0' && ch <= '9';
 }
 
+// What a read of a number met: the number, a sign alone, a character no
+// number begins with, or the end of the input (or a failed read).
+enum NumberRead { NUMBER, LONE_SIGN, NO_NUMBER, NO_MORE };
+
 // Reads one integer the way "%d" does: blanks skipped, an optional sign,
 // then digits. The character that stops it is left unread, so after a
 // failure on anything but a lone sign every later read fails as well. Unlike
-// "%d", an out-of-range number saturates and is consumed whole. *start is
-// where the number, or the sign or character it failed on, begins.
-static bool read_number(Reader *reader, std::int32_t *value, long *start, ReadReport *report)
+// "%d", an out-of-range number saturates and is consumed whole (*clamped
+// says so). *start is where the number, or what it failed on, begins.
+static NumberRead read_number(Input *input, std::int32_t *value, Place *start, bool *clamped)
 {
-    int ch = take_after_blanks(reader);
-    *start = reader->offset - 1;
+    int ch = take_after_blanks(input);
+    *start = place_of_next(input);
+    if (ch == EOF)
+        return NO_MORE;
+    start->offset--;
+    start->column--;
     bool negative = false;
     bool signed_number = ch == '+' || ch == '-';
     if (signed_number) {
         negative = ch == '-';
-        ch = take(reader);
+        ch = take(input);
     }
     if (!is_digit(ch)) {
-        put_back(reader, ch);
-        if (signed_number)
-            report->lone_sign_offsets.push_back(*start);
-        return false;
+        put_back(input, ch);
+        return signed_number ? LONE_SIGN : NO_NUMBER;
     }
     // Digits past this bound no longer change the outcome, so the
     // magnitude stops growing there and cannot overflow however many come.
     const std::int64_t limit = std::int64_t{INT32_MAX} + 1;
     std::int64_t magnitude = 0;
-    for (; is_digit(ch); ch = take(reader))
+    for (; is_digit(ch); ch = take(input))
         if (magnitude <= limit)
             magnitude = magnitude * 10 + (ch - '0');
-    put_back(reader, ch);
+    put_back(input, ch);
     // A negative number has room for one more: -2147483648 is a 32-bit value.
-    if (magnitude > INT32_MAX + std::int64_t{negative})
-        report->clamped_offsets.push_back(*start);
+    *clamped = magnitude > INT32_MAX + std::int64_t{negative};
     if (negative)
         *value = magnitude >= limit ? INT32_MIN : static_cast<std::int32_t>(-magnitude);
     else
         *value = magnitude > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(magnitude);
-    return true;
-}
-
-// Where reading got stuck for good: on a character no number begins with.
-static void note_where_stuck(Reader *reader, ReadReport *report)
-{
-    if (report->stuck_offset >= 0)
-        return;
-    int ch = take(reader);
-    if (ch != EOF && !is_blank(ch) && ch != '+' && ch != '-')
-        report->stuck_offset = reader->offset - 1;
-    put_back(reader, ch);
+    return NUMBER;
 }
 
 // Every cell empty and every piece at (0, 0), as a level starts.
@@ -144,53 +73,146 @@ static void empty(Grid &grid, Position *pieces)
         pieces[piece] = Position{0, 0};
 }
 
-// Only the first 812 numbers count: whatever follows them, the closing '1'
-// included, is never read, so an endless file still loads at once.
-static void read_grid_from(Reader *reader, ReadReport *report, Grid &grid, Position *pieces)
+constexpr Place NOWHERE{-1, 0, 0};
+
+static void start_report(ReadReport *report)
+{
+    for (auto &row : report->cells)
+        for (Place &cell : row)
+            cell = NOWHERE;
+    report->stuck = NOWHERE;
+    report->stuck_byte = 0;
+    report->stuck_cell = Position{0, 0};
+    report->clamped.clear();
+    report->lone_signs.clear();
+    report->end = NOWHERE;
+    report->error = 0;
+    report->form_break = NOWHERE;
+    report->form_found = EOF;
+    report->form_wanted = EOF;
+}
+
+// The place of the byte so many bytes after the mark.
+static Place place_in_marked(const Input *input, long count)
+{
+    Place place = input->marked_at;
+    for (long at = 0; at < count; at++) {
+        place.offset++;
+        place.column++;
+        if (input->marked[at] == '\n') {
+            place.line++;
+            place.column = 1;
+        }
+    }
+    return place;
+}
+
+// Compares what was taken since the mark with what a save writes there,
+// as far as it has been the same. The bytes taken are never fewer than
+// those wanted, short of the first difference (a number is never written
+// shorter than it reads), so it is among the bytes kept.
+static void check_form(Input *input, ReadReport *report, const std::string &wanted)
+{
+    long taken = taken_since_mark(input);
+    long size = static_cast<long>(wanted.size());
+    long same = 0;
+    while (same < size && same < taken && input->marked[same] == wanted[same])
+        same++;
+    if (same == size && taken == size) {
+        mark(input);
+        return;
+    }
+    report->form_break = place_in_marked(input, same);
+    report->form_found = static_cast<unsigned char>(input->marked[same]);
+    // A save writes a space after every number.
+    report->form_wanted = same < size ? static_cast<unsigned char>(wanted[same]) : ' ';
+}
+
+// What a save writes from the end of the number before a cell to the end
+// of the cell's own.
+static std::string form_of_cell(int row, int col, std::int32_t value)
+{
+    std::string form = row == 0 && col == 0 ? "" : col == 0 ? " \n" : " ";
+    return form + std::to_string(value);
+}
+
+// The reader stops where no number can be read any more: at the end, a
+// failed read, or a character no number begins with.
+static void note_stop(const Input *input, ReadReport *report, NumberRead read, const Place &at, int row,
+                      int col)
+{
+    if (input->error != 0) {
+        report->error = input->error;
+    } else if (read == NO_MORE) {
+        report->end = at;
+    } else {
+        report->stuck = at;
+        report->stuck_byte = static_cast<unsigned char>(input->next[0]);
+        report->stuck_cell = Position{row, col};
+    }
+}
+
+void read_grid(Input *input, ReadReport *report, Grid &grid, Position *pieces)
 {
     empty(grid, pieces);
-    report->stuck_offset = -1;
-    report->clamped_offsets.clear();
-    report->lone_sign_offsets.clear();
+    start_report(report);
+    mark(input);
+    bool in_form = true;
     for (int row = 0; row < LEVEL_ROWS; row++) {
         for (int col = 0; col < LEVEL_COLS; col++) {
-            std::int32_t value;
-            long start = -1;
-            report->cell_offsets[row][col] = -1;
-            if (!read_number(reader, &value, &start, report)) {
-                note_where_stuck(reader, report);
+            std::int32_t value = 0;
+            Place start = NOWHERE;
+            bool clamped = false;
+            NumberRead read = read_number(input, &value, &start, &clamped);
+            if (read == NO_NUMBER || read == NO_MORE) {
+                note_stop(input, report, read, start, row, col);
+                return;
+            }
+            if (read == LONE_SIGN) {
+                report->lone_signs.push_back(start);
+                in_form = false;
                 continue;
             }
-            report->cell_offsets[row][col] = start;
+            report->cells[row][col] = start;
             grid[row][col] = value;
+            if (clamped) {
+                report->clamped.push_back(Position{row, col});
+                in_form = false;
+            }
             if (is_piece(value))
                 pieces[value - CELL_PIECE_5] = Position{row, col};
+            if (in_form && report->form_break.offset < 0)
+                check_form(input, report, form_of_cell(row, col, value));
         }
     }
 }
 
-// One reader serves every read: its piece is too large for the stack and
-// needs no clearing.
-static Reader reader;
-
-static void read_grid(int fd, const char *text, std::size_t size, ReadReport *report, Grid &grid,
-                      Position *pieces)
+void read_to_the_end(Input *input, ReadReport *report)
 {
-    reader.fd = fd;
-    reader.next = text;
-    reader.end = text + size;
-    reader.offset = 0;
-    read_grid_from(&reader, report, grid, pieces);
+    if (report->form_break.offset >= 0 || report->end.offset >= 0 || report->stuck.offset >= 0 ||
+        report->error != 0 || !report->lone_signs.empty() || !report->clamped.empty())
+        return;
+    // After the last number: its space, the row's line end, and the '1'.
+    const int wanted[] = {' ', '\n', '1', EOF};
+    for (int ch : wanted) {
+        Place at = place_of_next(input);
+        int found = take(input);
+        if (found == EOF && input->error != 0) {
+            report->error = input->error;
+            return;
+        }
+        if (found != ch) {
+            report->form_break = at;
+            report->form_found = found;
+            report->form_wanted = ch;
+            return;
+        }
+    }
 }
 
-void read_grid(int fd, ReadReport *report, Grid &grid, Position *pieces)
+bool level_is_damaged(const ReadReport &report)
 {
-    read_grid(fd, nullptr, 0, report, grid, pieces);
-}
-
-void read_grid_from_text(const std::string &text, ReadReport *report, Grid &grid, Position *pieces)
-{
-    read_grid(-1, text.data(), text.size(), report, grid, pieces);
+    return report.stuck.offset >= 0 || !report.clamped.empty();
 }
 
 static void build_default_level(Grid &grid, Position *pieces)
@@ -235,6 +257,10 @@ int open_level_file(const char *path, int *fd, struct stat *info)
     return error;
 }
 
+// One input serves every load: its piece is too large for the stack and
+// needs no clearing.
+static Input input;
+
 void load_level(LevelLoad *load)
 {
     static LevelLoad unused;
@@ -242,16 +268,19 @@ void load_level(LevelLoad *load)
         load = &unused;
     *load = LevelLoad{};
     int fd = -1;
-    load->open_error = open_level_file(level_path, &fd, &load->info);
-    if (load->open_error == 0) {
-        read_grid(fd, &load->report, level_grid, piece_positions);
+    load->read_error = open_level_file(level_path, &fd, &load->info);
+    if (load->read_error == 0) {
+        static ReadReport report;
+        input_from_fd(&input, fd);
+        read_grid(&input, &report, level_grid, piece_positions);
         close(fd);
+        load->read_error = report.error;
         load->regular = S_ISREG(load->info.st_mode);
-        load->damaged =
-            load->regular && (load->report.stuck_offset >= 0 || !load->report.clamped_offsets.empty());
-    } else {
-        build_default_level(level_grid, piece_positions);
+        load->damaged = load->regular && level_is_damaged(report);
     }
+    // What could not be read whole is no level the user has seen.
+    if (load->read_error != 0)
+        build_default_level(level_grid, piece_positions);
     mark_level_unedited();
 }
 

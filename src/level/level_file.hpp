@@ -3,6 +3,8 @@
 #ifndef QUORVELLA_LEVEL_FILE_HPP
 #define QUORVELLA_LEVEL_FILE_HPP
 
+#include "level/finding.hpp"
+#include "level/input.hpp"
 #include "level/level_grid.hpp"
 
 #include <cstddef>
@@ -21,31 +23,44 @@ extern char level_path[LEVEL_PATH_SIZE];
 // saving under a shortened name would write elsewhere.
 bool set_level_path(const char *path);
 
-// Where in the file the reader met what it did, as byte offsets from the
-// start of the file.
+// What the reader met in a file, each at its place.
 struct ReadReport {
-    // Where the number of each cell began; -1 for a cell left empty.
-    long cell_offsets[LEVEL_ROWS][LEVEL_COLS];
-    // The character no number begins with that stopped the reader before
-    // the grid was full; -1 when it did not stop early.
-    long stuck_offset;
-    // Numbers beyond 32 bits, each clamped to the nearest 32-bit value.
-    std::vector<long> clamped_offsets;
+    // Where the number of each cell began; offset -1 for a cell left empty.
+    Place cells[LEVEL_ROWS][LEVEL_COLS];
+    // The byte no number begins with that stopped the reader for good
+    // before the grid was full, and the first cell left empty for it;
+    // offset -1 when it did not stop there.
+    Place stuck;
+    unsigned char stuck_byte;
+    Position stuck_cell;
+    // The cells whose numbers were beyond 32 bits, each clamped to the
+    // nearest 32-bit value.
+    std::vector<Position> clamped;
     // Signs with no digit after them; each costs its own cell.
-    std::vector<long> lone_sign_offsets;
+    std::vector<Place> lone_signs;
+    // Where the input ended before the grid was full; offset -1 otherwise.
+    Place end;
+    // Why a read failed; 0 when none did. A failed read is no end of file:
+    // what it would have given is unknown.
+    int error;
+    // Once read_to_the_end has run on a file that lost nothing: the first
+    // byte where it differs from what a save would write, with the byte
+    // found and the one wanted (EOF for the end of the file); offset -1
+    // when it is in the editor's own form.
+    Place form_break;
+    int form_found;
+    int form_wanted;
 };
 
 // What load_level found.
 struct LevelLoad {
-    // 0, or why the file could not be opened, so that the default level was
-    // built instead.
-    int open_error;
+    // 0, or why the file could not be opened or read, so that the default
+    // level was built instead.
+    int read_error;
     bool regular; // a regular file, whose status is in info
     struct stat info;
-    ReadReport report;
-    // The reader lost part of a regular file: it stopped, before it had the
-    // whole grid, at something no number begins with, or it clamped a
-    // number. Saving over such a file loses that part.
+    // The reader lost part of a regular file (see level_is_damaged): saving
+    // over it loses that part.
     bool damaged;
 };
 
@@ -54,13 +69,19 @@ struct LevelLoad {
 // and the file's status in *info, or an errno value.
 int open_level_file(const char *path, int *fd, struct stat *info);
 
-// Reads a level from the file as load_level does, from where the
-// descriptor stands, into the grid and the PIECE_COUNT piece positions
-// given: first emptied, then filled in reading order, so the last copy of
-// a piece is its position.
-void read_grid(int fd, ReadReport *report, Grid &grid, Position *pieces);
-// The same from a file's text already in memory.
-void read_grid_from_text(const std::string &text, ReadReport *report, Grid &grid, Position *pieces);
+// Reads a level as load_level does, into the grid and the PIECE_COUNT
+// piece positions given: first emptied, then filled in reading order, so
+// the last copy of a piece is its position. Only the first 812 numbers are
+// read: whatever follows them, the closing '1' included, is not, so an
+// endless file still loads at once.
+void read_grid(Input *input, ReadReport *report, Grid &grid, Position *pieces);
+// After read_grid, for a judge: reads on as far as it takes to tell
+// whether the file is in the editor's own form (into report->form_break).
+void read_to_the_end(Input *input, ReadReport *report);
+
+// Whether the reader lost part of the text: it stopped, before it had the
+// whole grid, at something no number begins with, or it clamped a number.
+bool level_is_damaged(const ReadReport &report);
 
 // Fills the grid and the piece positions from level_path; a file that cannot
 // be opened gives the default level instead, silently. Never fails. What it

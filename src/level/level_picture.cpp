@@ -21,57 +21,75 @@ std::string picture_of(const Grid &grid)
     return picture;
 }
 
-static Finding error_at(std::size_t offset, const std::string &message)
+static Finding error_at(const Place &place, const std::string &message)
 {
-    return Finding{SEVERITY_ERROR, static_cast<long>(offset), message};
+    return Finding{SEVERITY_ERROR, place, message};
 }
 
-// One line of the picture, from start to end (its line end not included),
-// into one row of the grid; the first error in it, if any.
-static void read_line(const std::string &text, std::size_t start, std::size_t end, std::int32_t *row,
-                      std::vector<Finding> *errors)
+// The next character of a line, or EOF at its end: a line end, "\r\n" or
+// the end of the input.
+static int take_in_line(Input *input)
 {
-    for (std::size_t at = start; at < end; at++) {
-        if (at - start == LEVEL_COLS) {
+    int ch = take(input);
+    if (ch == '\r') {
+        int after = take(input);
+        if (after == '\n')
+            return EOF;
+        put_back(input, after);
+    }
+    return ch == '\n' ? EOF : ch;
+}
+
+// One line of the picture into one row of the grid; the first error in it,
+// if any.
+static void read_line(Input *input, std::int32_t *row, std::vector<Finding> *errors)
+{
+    bool failed = false;
+    for (std::size_t cells = 0;; cells++) {
+        Place at = place_of_next(input);
+        int ch = take_in_line(input);
+        if (ch == EOF)
+            return;
+        if (failed)
+            continue;
+        const char *glyph = std::char_traits<char>::find(ALPHABET, ALPHABET_SIZE, static_cast<char>(ch));
+        if (cells == LEVEL_COLS) {
             errors->push_back(
                 error_at(at, "a line of the picture holds at most " + std::to_string(LEVEL_COLS) + " cells"));
-            return;
-        }
-        const char *glyph = std::char_traits<char>::find(ALPHABET, ALPHABET_SIZE, text[at]);
-        if (glyph == nullptr) {
-            errors->push_back(error_at(at, describe_character(static_cast<unsigned char>(text[at])) +
+            failed = true;
+        } else if (glyph == nullptr) {
+            errors->push_back(error_at(at, describe_character(static_cast<unsigned char>(ch)) +
                                                " stands for no cell: the cells are ' ', '#', '.', '*', '=', "
                                                "'5' to '8' and 'C'"));
-            return;
+            failed = true;
+        } else {
+            row[cells] = static_cast<std::int32_t>(glyph - ALPHABET);
         }
-        row[at - start] = static_cast<std::int32_t>(glyph - ALPHABET);
     }
 }
 
-std::vector<Finding> read_picture(const std::string &text, Grid *grid)
+std::vector<Finding> read_picture(Input *input, Grid *grid)
 {
     std::vector<Finding> errors;
     for (auto &row : *grid)
         for (auto &cell : row)
             cell = CELL_EMPTY;
     int lines = 0;
-    for (std::size_t start = 0; start < text.size(); lines++) {
-        std::size_t end = text.find('\n', start);
-        std::size_t next = end == std::string::npos ? text.size() : end + 1;
-        if (end == std::string::npos)
-            end = text.size();
-        else if (end > start && text[end - 1] == '\r')
-            end--;
+    for (;; lines++) {
+        Place start = place_of_next(input);
+        int ch = take(input);
+        if (ch == EOF)
+            break;
+        put_back(input, ch);
         if (lines == LEVEL_ROWS) {
             errors.push_back(
                 error_at(start, "a picture has " + std::to_string(LEVEL_ROWS) + " lines: this is one more"));
             return errors;
         }
-        read_line(text, start, end, (*grid)[lines], &errors);
-        start = next;
+        read_line(input, (*grid)[lines], &errors);
     }
     if (lines < LEVEL_ROWS)
-        errors.push_back(error_at(text.size(), "the picture ends after " + std::to_string(lines) +
-                                                   " lines: a level has " + std::to_string(LEVEL_ROWS)));
+        errors.push_back(error_at(place_of_next(input), "the picture ends after " + count_of(lines, "line") +
+                                                            ": a level has " + std::to_string(LEVEL_ROWS)));
     return errors;
 }

@@ -3,7 +3,8 @@
 #ifndef QUORVELLA_LEVEL_PICTURE_HPP
 #define QUORVELLA_LEVEL_PICTURE_HPP
 
-#include "level/level_check.hpp"
+#include "level/finding.hpp"
+#include "level/input.hpp"
 #include "level/level_grid.hpp"
 
 #include <cstdint>
@@ -19,8 +20,9 @@ std::string picture_of(const Grid &grid);
 
 // Reads a picture into the grid: 29 lines, each of at most 28 characters
 // of the alphabet (a shorter line ends in empty cells), ending in '\n' or
-// "\r\n" (the last line may end the text instead). Returns the errors, each
-// at the offset of what is wrong, none when the grid holds the picture.
-std::vector<Finding> read_picture(const std::string &text, Grid *grid);
+// "\r\n" (the last line may end the input instead). Returns the errors, each
+// at the place of what is wrong, none when the grid holds the picture (and
+// the input was read whole: see input->error).
+std::vector<Finding> read_picture(Input *input, Grid *grid);
 
 #endif

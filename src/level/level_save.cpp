@@ -44,7 +44,7 @@ void load_level_for_editing()
 {
     LevelLoad load;
     load_level(&load);
-    read_error = load.open_error == ENOENT ? 0 : load.open_error;
+    read_error = load.read_error == ENOENT ? 0 : load.read_error;
     // A file that could not be read is still the version the user was told
     // of: only another change to it is a change on disk.
     loaded_version = load.regular ? version_of(load.info) : version_on_disk();

@@ -1,5 +1,7 @@
 #include "level/safe_write.hpp"
 
+#include "level/input.hpp"
+
 #include <cerrno>
 #include <climits> // NAME_MAX, SHRT_MAX, SSIZE_MAX
 #include <csignal>
@@ -112,12 +114,14 @@ static int copy_all(int from, int to)
         return 0;
     if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
         return errno;
-    static char buffer[BUFSIZ];
-    ssize_t got;
-    while ((got = read(from, buffer, sizeof buffer)) > 0)
-        if (int error = write_all(to, buffer, static_cast<std::size_t>(got)))
+    static Input input;
+    input_from_fd(&input, from);
+    const char *piece;
+    std::size_t size;
+    while (take_piece(&input, &piece, &size))
+        if (int error = write_all(to, piece, size))
             return error;
-    return error_of(got);
+    return input.error;
 }
 
 // What a new file is filled with: the text, or, when there is none, what

@@ -2,24 +2,24 @@
 // judges level files for continuous integration, --print draws one level,
 // --diff compares two, --from-text writes one from a picture. Each returns
 // its exit status; main ends the program with it once the output is out.
-#ifndef QUORVELLA_EDITOR_PACK_COMMANDS_HPP
-#define QUORVELLA_EDITOR_PACK_COMMANDS_HPP
+#ifndef QUORVELLA_PACK_PACK_COMMANDS_HPP
+#define QUORVELLA_PACK_PACK_COMMANDS_HPP
 
 // One line per finding in each file: 0 when no file has an error (with
 // --strict, no finding at all), 1 when one has, 2 for a usage error.
 int run_check(int count, char **args);
 
 // The level as the editor would load it: 0, 1 when the file cannot be
-// opened, 2 for a usage error.
+// opened or read, 2 for a usage error.
 int run_print(int count, char **args);
 
 // One line per cell that differs: 0 when none does, 1 when one does, 2 when
 // a file cannot be read or for a usage error.
 int run_diff(int count, char **args);
 
-// Writes a level file from a picture in --print's plain alphabet: 0, 1 for
-// a picture with errors (nothing written), 2 when the picture cannot be
-// read or the level written, or for a usage error.
+// Writes a level file ("-": standard output) from a picture in --print's
+// plain alphabet: 0, 1 for a picture with errors (nothing written), 2 when
+// the picture cannot be read or the level written, or for a usage error.
 int run_from_text(int count, char **args);
 
 #endif

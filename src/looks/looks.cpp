@@ -1,4 +1,4 @@
-#include "editor/looks.hpp"
+#include "looks/looks.hpp"
 
 #include "level/level_grid.hpp"
 

@@ -1,8 +1,8 @@
 // Drawing a level on standard output without the full screen: with the
 // editor's looks on a terminal that can show them, else as a picture in
 // plain text.
-#ifndef QUORVELLA_EDITOR_PRINT_LEVEL_HPP
-#define QUORVELLA_EDITOR_PRINT_LEVEL_HPP
+#ifndef QUORVELLA_PACK_PRINT_LEVEL_HPP
+#define QUORVELLA_PACK_PRINT_LEVEL_HPP
 
 #include "level/level_grid.hpp"
 

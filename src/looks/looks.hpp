@@ -1,7 +1,7 @@
 // What each cell code and the cursor look like: one table with colour, one
 // without. The editor draws with them, and --print prints with them.
-#ifndef QUORVELLA_EDITOR_LOOKS_HPP
-#define QUORVELLA_EDITOR_LOOKS_HPP
+#ifndef QUORVELLA_LOOKS_LOOKS_HPP
+#define QUORVELLA_LOOKS_LOOKS_HPP
 
 #include <cstdint>
 

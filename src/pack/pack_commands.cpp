@@ -1,14 +1,15 @@
-#include "editor/pack_commands.hpp"
+#include "pack/pack_commands.hpp"
 
-#include "editor/print_level.hpp"
-#include "editor/printable.hpp"
+#include "level/finding.hpp"
+#include "level/input.hpp"
 #include "level/level_check.hpp"
 #include "level/level_compare.hpp"
 #include "level/level_file.hpp"
 #include "level/level_grid.hpp"
 #include "level/level_picture.hpp"
+#include "looks/printable.hpp"
+#include "pack/print_level.hpp"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,9 +17,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-
-// More than any level needs: a file is judged on this much of its text.
-constexpr std::size_t MOST_TEXT_READ = std::size_t{16} << 20;
 
 // A command's arguments: its options, and the files it names.
 struct Arguments {
@@ -78,54 +76,65 @@ static void say_cannot(const char *what, const std::string &path, int error)
                  std::strerror(error));
 }
 
-// A level file, or standard input for "-", whole (up to a size).
-static int read_text(const std::string &path, std::string *text)
-{
-    int fd = STDIN_FILENO;
-    struct stat info;
-    int error = path == "-" ? 0 : open_level_file(path.c_str(), &fd, &info);
-    char buffer[65536];
-    while (error == 0 && text->size() < MOST_TEXT_READ) {
-        ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got == 0)
-            break;
-        if (got > 0)
-            text->append(buffer, static_cast<std::size_t>(got));
-        else if (errno != EINTR)
-            error = errno;
-    }
-    if (fd != STDIN_FILENO)
-        close(fd);
-    return error;
-}
+// ---- Reading ---------------------------------------------------------------
 
-// A level file, or standard input, as the editor would load it: read as
-// far as the editor reads, however long the file.
-static int load_grid(const std::string &path, Grid *grid, ReadReport *report)
+// One input serves every file a command reads: its piece is too large for
+// the stack.
+static Input input;
+
+// Starts reading a level file, or standard input for "-", through input.
+// Returns 0, with the descriptor to close in *fd (-1 for standard input), or
+// why the file cannot be opened.
+static int open_input(const std::string &path, int *fd)
 {
-    int fd = STDIN_FILENO;
+    *fd = -1;
     struct stat info;
     if (path != "-")
-        if (int error = open_level_file(path.c_str(), &fd, &info))
+        if (int error = open_level_file(path.c_str(), fd, &info))
             return error;
-    Position pieces[PIECE_COUNT];
-    read_grid(fd, report, *grid, pieces);
-    if (fd != STDIN_FILENO)
-        close(fd);
+    input_from_fd(&input, *fd < 0 ? STDIN_FILENO : *fd);
     return 0;
+}
+
+static void close_input(int fd)
+{
+    if (fd >= 0)
+        close(fd);
+}
+
+// A level file, or standard input, read as the editor reads it, and for a
+// judge on to its end. Returns 0, or why it could not be opened or read
+// whole (*opened says which).
+static int read_level(const std::string &path, bool to_the_end, Grid *grid, ReadReport *report,
+                      bool *opened = nullptr)
+{
+    int fd = -1;
+    int error = open_input(path, &fd);
+    if (opened != nullptr)
+        *opened = error == 0;
+    if (error != 0)
+        return error;
+    Position pieces[PIECE_COUNT];
+    read_grid(&input, report, *grid, pieces);
+    if (to_the_end)
+        read_to_the_end(&input, report);
+    close_input(fd);
+    return report->error;
 }
 
 // ---- --check ---------------------------------------------------------------
 
 // GitHub's workflow commands take '%', CR and LF escaped, and in a
-// property also ':' and ','.
+// property also ':' and ','. Other control bytes are escaped alike, so that
+// none reaches a terminal raw; a backslash is a backslash.
 static std::string for_github(const std::string &text, bool property)
 {
     std::string escaped;
     for (char ch : text) {
-        if (ch == '%' || ch == '\r' || ch == '\n' || (property && (ch == ':' || ch == ','))) {
+        auto byte = static_cast<unsigned char>(ch);
+        if (ch == '%' || byte < 0x20 || byte == 0x7F || (property && (ch == ':' || ch == ','))) {
             char code[4];
-            std::snprintf(code, sizeof code, "%%%02X", static_cast<unsigned char>(ch));
+            std::snprintf(code, sizeof code, "%%%02X", byte);
             escaped += code;
         } else {
             escaped += ch;
@@ -134,42 +143,35 @@ static std::string for_github(const std::string &text, bool property)
     return escaped;
 }
 
-static void print_finding(const std::string &path, const std::string &text, const Finding &finding,
-                          bool github)
+static void print_finding(const std::string &path, const Finding &finding, bool github)
 {
     const char *severity = finding.severity == SEVERITY_ERROR ? "error" : "warning";
-    int line = 0;
-    int column = 0;
-    locate(text, finding.offset, &line, &column);
-    const std::string name = printable(path);
+    const Place &place = finding.place;
     if (github)
-        std::printf("::%s file=%s,line=%d,col=%d::%s\n", severity, for_github(name, true).c_str(), line,
-                    column, for_github(finding.message, false).c_str());
+        std::printf("::%s file=%s,line=%ld,col=%ld::%s\n", severity, for_github(path, true).c_str(),
+                    place.line, place.column, for_github(finding.message, false).c_str());
     else
-        std::printf("%s:%d:%d: %s: %s\n", name.c_str(), line, column, severity, finding.message.c_str());
+        std::printf("%s:%ld:%ld: %s: %s\n", printable(path).c_str(), place.line, place.column, severity,
+                    finding.message.c_str());
 }
 
-// The file is read whole first, then judged with the editor's own reader
-// over the same bytes. Tells whether it has a finding that counts.
+// The file is judged in the one pass that reads it, however long it is.
+// Tells whether it has a finding that counts.
 static bool check_file(const std::string &path, const Arguments &arguments)
 {
-    std::string text;
-    int error = read_text(path, &text);
-    if (error != 0) {
-        print_finding(path, "",
-                      {SEVERITY_ERROR, -1,
+    static ReadReport report;
+    Grid grid;
+    if (int error = read_level(path, true, &grid, &report)) {
+        print_finding(path,
+                      {SEVERITY_ERROR, WHOLE_FILE,
                        std::string("cannot be read: ") + std::strerror(error) +
                            "; the editor would start from the default level"},
                       arguments.github);
         return true;
     }
-    ReadReport report;
-    Grid grid;
-    Position pieces[PIECE_COUNT];
-    read_grid_from_text(text, &report, grid, pieces);
     bool counts = false;
-    for (const Finding &finding : judge_level(text, report, grid)) {
-        print_finding(path, text, finding, arguments.github);
+    for (const Finding &finding : judge_level(report, grid)) {
+        print_finding(path, finding, arguments.github);
         counts = counts || finding.severity == SEVERITY_ERROR || arguments.strict;
     }
     return counts;
@@ -194,10 +196,11 @@ int run_print(int count, char **args)
     Arguments arguments;
     if (int status = parse_command(count, args, NO_OPTIONS, "--print [--] LEVEL_FILE", 1, &arguments))
         return status;
+    static ReadReport report;
     Grid grid;
-    ReadReport report;
-    if (int error = load_grid(arguments.files[0], &grid, &report)) {
-        say_cannot("open", arguments.files[0], error);
+    bool opened = false;
+    if (int error = read_level(arguments.files[0], false, &grid, &report, &opened)) {
+        say_cannot(opened ? "read" : "open", arguments.files[0], error);
         return 1;
     }
     print_level(grid);
@@ -210,12 +213,12 @@ int run_print(int count, char **args)
 // to be damaged.
 static bool load_to_compare(const std::string &path, Grid *grid)
 {
-    ReadReport report;
-    if (int error = load_grid(path, grid, &report)) {
+    static ReadReport report;
+    if (int error = read_level(path, false, grid, &report)) {
         say_cannot("read", path, error);
         return false;
     }
-    if (report.stuck_offset >= 0 || !report.clamped_offsets.empty())
+    if (level_is_damaged(report))
         std::fprintf(stderr, "quorvella-edit: %s is damaged: compared as the editor would load it\n",
                      printable(path).c_str());
     return true;
@@ -239,30 +242,43 @@ int run_diff(int count, char **args)
 
 // ---- --from-text -----------------------------------------------------------
 
+// A picture, or standard input, into the grid. Returns 0, 1 for a picture
+// with errors (said on standard error), or 2 when it cannot be read.
+static int read_picture_file(const std::string &path, Grid *grid)
+{
+    int fd = -1;
+    int error = open_input(path, &fd);
+    std::vector<Finding> errors;
+    if (error == 0) {
+        errors = read_picture(&input, grid);
+        error = input.error;
+        close_input(fd);
+    }
+    if (error != 0) {
+        say_cannot("read", path, error);
+        return 2;
+    }
+    for (const Finding &finding : errors)
+        std::fprintf(stderr, "%s:%ld:%ld: error: %s\n", printable(path).c_str(), finding.place.line,
+                     finding.place.column, finding.message.c_str());
+    return errors.empty() ? 0 : 1;
+}
+
 int run_from_text(int count, char **args)
 {
     Arguments arguments;
     if (int status =
             parse_command(count, args, NO_OPTIONS, "--from-text [--] PICTURE LEVEL_FILE", 2, &arguments))
         return status;
-    const std::string &picture = arguments.files[0];
     const std::string &level = arguments.files[1];
-    std::string text;
-    if (int error = read_text(picture, &text)) {
-        say_cannot("read", picture, error);
-        return 2;
-    }
     Grid grid;
-    std::vector<Finding> errors = read_picture(text, &grid);
-    for (const Finding &error : errors) {
-        int line = 0;
-        int column = 0;
-        locate(text, error.offset, &line, &column);
-        std::fprintf(stderr, "%s:%d:%d: error: %s\n", printable(picture).c_str(), line, column,
-                     error.message.c_str());
+    if (int status = read_picture_file(arguments.files[0], &grid))
+        return status;
+    // "-" is standard output, byte for byte what a save would write.
+    if (level == "-") {
+        std::fputs(format_grid(grid).c_str(), stdout);
+        return 0;
     }
-    if (!errors.empty())
-        return 1;
     if (int error = write_level_file(level.c_str(), grid)) {
         say_cannot("write", level, error);
         return 2;

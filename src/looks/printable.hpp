@@ -1,6 +1,6 @@
 // Names as they may reach a terminal or a log: one line, no control byte.
-#ifndef QUORVELLA_EDITOR_PRINTABLE_HPP
-#define QUORVELLA_EDITOR_PRINTABLE_HPP
+#ifndef QUORVELLA_LOOKS_PRINTABLE_HPP
+#define QUORVELLA_LOOKS_PRINTABLE_HPP
 
 #include <string>
 

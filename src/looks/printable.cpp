@@ -1,4 +1,4 @@
-#include "editor/printable.hpp"
+#include "looks/printable.hpp"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
-#include "editor/print_level.hpp"
+#include "pack/print_level.hpp"
 
-#include "editor/looks.hpp"
 #include "level/level_picture.hpp"
+#include "looks/looks.hpp"
 
 #include <cstdio>
 

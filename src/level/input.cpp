@@ -1,0 +1,163 @@
+#include "level/input.hpp"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+static void start(Input *input, int fd, const char *text, std::size_t size)
+{
+    input->fd = fd;
+    input->next = text;
+    input->end = text + size;
+    input->ended = false;
+    input->error = 0;
+    input->offset = 0;
+    input->line = 1;
+    input->line_start = 0;
+    input->line_start_before = 0;
+    input->marked_at = Place{0, 1, 1};
+}
+
+void input_from_fd(Input *input, int fd)
+{
+    start(input, fd, input->piece, 0);
+}
+
+void input_from_text(Input *input, const char *text, std::size_t size)
+{
+    start(input, -1, text, size);
+}
+
+// The next piece from the descriptor, as much as one read gives. After the
+// end or a failure there is none: a terminal answers a read after Ctrl-D
+// by waiting for more.
+static bool read_piece(Input *input)
+{
+    if (input->fd < 0 || input->ended)
+        return false;
+    ssize_t got;
+    do
+        got = read(input->fd, input->piece, sizeof input->piece);
+    while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+        input->ended = true;
+        input->error = got < 0 ? errno : 0;
+        return false;
+    }
+    input->next = input->piece;
+    input->end = input->piece + got;
+    return true;
+}
+
+// Keeps the bytes from here to before end among the marked ones, as far as
+// there is room.
+static void keep_marked(Input *input, const char *end)
+{
+    long since = input->offset - input->marked_at.offset;
+    for (const char *at = input->next; at != end && since < MARKED_BYTES; at++, since++)
+        input->marked[since] = *at;
+}
+
+int take(Input *input)
+{
+    if (input->next == input->end && !read_piece(input))
+        return EOF;
+    keep_marked(input, input->next + 1);
+    int ch = static_cast<unsigned char>(*input->next++);
+    input->offset++;
+    if (ch == '\n') {
+        input->line_start_before = input->line_start;
+        input->line++;
+        input->line_start = input->offset;
+    }
+    return ch;
+}
+
+// Only the byte just taken is ever put back, and it is still in memory.
+void put_back(Input *input, int ch)
+{
+    if (ch == EOF)
+        return;
+    input->next--;
+    input->offset--;
+    if (ch == '\n') {
+        input->line--;
+        input->line_start = input->line_start_before;
+    }
+}
+
+constexpr std::uint64_t EIGHT_SPACES = 0x2020202020202020;
+
+// Space, tab, line end, vertical tab, form feed and carriage return, by
+// byte.
+static const bool BLANKS[256] = {
+    false, false, false, false, false, false, false, false, false, true,  true,
+    true,  true,  true,  false, false, false, false, false, false, false, false,
+    false, false, false, false, false, false, false, false, false, false, true,
+};
+
+// Counts the lines that end between the next byte and before end.
+static void count_lines(Input *input, const char *end)
+{
+    const char *at = input->next;
+    while ((at = static_cast<const char *>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) !=
+           nullptr) {
+        at++;
+        input->line++;
+        input->line_start = input->offset + (at - input->next);
+    }
+}
+
+// A file of little but blanks is read at the speed of the disk.
+int take_after_blanks(Input *input)
+{
+    for (;;) {
+        const char *at = input->next;
+        for (;;) {
+            // Runs of spaces go eight at a time.
+            std::uint64_t eight;
+            while (input->end - at >= 8 && (std::memcpy(&eight, at, 8), eight == EIGHT_SPACES))
+                at += 8;
+            if (at == input->end || !BLANKS[static_cast<unsigned char>(*at)])
+                break;
+            at++;
+        }
+        count_lines(input, at);
+        keep_marked(input, at);
+        input->offset += at - input->next;
+        input->next = at;
+        if (input->next != input->end)
+            return take(input);
+        if (!read_piece(input))
+            return EOF;
+    }
+}
+
+bool take_piece(Input *input, const char **data, std::size_t *size)
+{
+    if (input->next == input->end && !read_piece(input))
+        return false;
+    *data = input->next;
+    *size = static_cast<std::size_t>(input->end - input->next);
+    input->offset += input->end - input->next;
+    input->next = input->end;
+    return true;
+}
+
+Place place_of_next(const Input *input)
+{
+    return Place{input->offset, input->line, input->offset - input->line_start + 1};
+}
+
+void mark(Input *input)
+{
+    input->marked_at = place_of_next(input);
+}
+
+long taken_since_mark(const Input *input)
+{
+    return input->offset - input->marked_at.offset;
+}

@@ -1,0 +1,58 @@
+// Where a level or a picture is read from: a descriptor (standard input, a
+// FIFO or a terminal included) or a text in memory, a piece at a time, with
+// the place of every byte. The end of the input and a failed read are
+// remembered: nothing is read after either, so a terminal's Ctrl-D ends the
+// input once and for all.
+#ifndef QUORVELLA_LEVEL_INPUT_HPP
+#define QUORVELLA_LEVEL_INPUT_HPP
+
+#include "level/finding.hpp"
+
+#include <cstddef>
+
+// How many bytes taken since the last mark are kept, to compare with what
+// they should have been.
+constexpr long MARKED_BYTES = 16;
+
+struct Input {
+    int fd; // -1: the text in memory alone
+    const char *next;
+    const char *end;
+    bool ended;  // the descriptor is read to its end, or failed
+    int error;   // why a read failed; 0 while none has
+    long offset; // of the next byte
+    long line;   // of the next byte
+    long line_start;
+    long line_start_before; // before the last line end taken, to put it back
+    Place marked_at;
+    char marked[MARKED_BYTES];
+    char piece[65536];
+};
+
+// Starts reading what is left to read from a descriptor.
+void input_from_fd(Input *input, int fd);
+// Starts reading a text in memory, which must outlive the reading.
+void input_from_text(Input *input, const char *text, std::size_t size);
+
+// The next byte, or EOF at the end of the input or after a failed read.
+int take(Input *input);
+// Puts back the byte just taken (EOF puts back nothing).
+void put_back(Input *input, int ch);
+// The next byte that is not a blank (space, tab, line end, vertical tab,
+// form feed, carriage return), or EOF; blanks are skipped a piece at a time.
+int take_after_blanks(Input *input);
+
+// What has not been taken yet of the piece in hand, or else the next piece,
+// taken whole: false at the end of the input or after a failed read.
+bool take_piece(Input *input, const char **data, std::size_t *size);
+
+// The place of the next byte.
+Place place_of_next(const Input *input);
+
+// Starts keeping the bytes taken from here on: the first MARKED_BYTES of
+// them are in input->marked, from input->marked_at, and taken_since_mark
+// counts them all.
+void mark(Input *input);
+long taken_since_mark(const Input *input);
+
+#endif

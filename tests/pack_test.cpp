@@ -1,0 +1,144 @@
+// The commands for level packs, as a CI job and a person at a terminal use
+// them: through pipes, and standard input on a terminal.
+#include "terminal.hpp"
+#include "test_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class PackCommands : public TempFolderTest {
+  protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        enter_folder();
+    }
+};
+
+// Runs the editor with no terminal and no TERM, through the shell, so that
+// the arguments may redirect; its exit status, standard output and error.
+int run_without_terminal(const std::string &arguments, std::string *output, std::string *errors)
+{
+    std::FILE *pipe = popen(("env -u TERM " QUORVELLA_EDIT " </dev/null 2>errors " + arguments).c_str(), "r");
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output->append(buffer, got);
+    int status = pclose(pipe);
+    *errors = read_file("errors");
+    unlink("errors");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The commands for level packs: their options, formats, statuses, names
+// that would break a line, and output that cannot be written.
+TEST_F(PackCommands, WithoutATerminal)
+{
+    const std::string sound = default_level_text();
+    write_file("sound", sound);
+    write_file("short", "1 5 6 7 8 9 12");
+    write_file("changed", with_cell(sound, 13, 13, '3'));
+    write_file("spaced", "  " + sound.substr(0, 200) + "\r\n" + sound.substr(200));
+    write_file("damaged", sound.substr(0, sound.size() - 4) + "x \n1");
+    write_file("bad", "?");
+    const std::string warnings = "1:13: warning: code 12 has no meaning (0 to 9)\n";
+    const std::string ends =
+        "1:15: warning: the file ends after 7 numbers: the last 805 cells are left empty\n";
+    const std::string unread =
+        "1:1: error: cannot be read: No such file or directory; the editor would start "
+        "from the default level\n";
+    std::string empty_rows;
+    for (int row = 1; row < 29; row++)
+        empty_rows += std::string(28, ' ') + "\n";
+    const std::string short_picture = "#5678C?" + std::string(21, ' ') + "\n" + empty_rows;
+    const struct {
+        std::string arguments;
+        int status;
+        std::string output;
+        std::string errors; // what standard error holds, in part
+    } runs[] = {
+        {"--check sound", 0, "", ""},
+        {"--check", 2, "",
+         "Usage: quorvella-edit --check [--strict] [--format=gcc|github] [--] LEVEL_FILE..."},
+        {"--check short sound", 0, "short:" + warnings + "short:" + ends, ""},
+        {"--check --strict short sound", 1, "short:" + warnings + "short:" + ends, ""},
+        {"--check sound missing", 1, "missing:" + unread, ""},
+        {"--check - <short", 0, "-:" + warnings + "-:" + ends, ""},
+        {"--check -- --strict", 1, "--strict:" + unread, ""},
+        {"--check --format=github short", 0,
+         "::warning file=short,line=1,col=13::code 12 has no meaning (0 to 9)\n"
+         "::warning file=short,line=1,col=15::the file ends after 7 numbers: the last 805 cells are left "
+         "empty\n",
+         ""},
+        {"--check --format=github \"$(printf 'a:b,%%\\nc\\\\d\\033')\"", 1,
+         "::error file=a%3Ab%2C%25%0Ac\\d%1B,line=1,col=1::cannot be read: No such file or directory; the "
+         "editor would start from the default level\n",
+         ""},
+        {"--check \"$(printf 'x\\033y')\"", 1, "x\\x1by:" + unread, ""},
+        {"--check - <.", 1,
+         "-:1:1: error: cannot be read: Is a directory; the editor would start from the default level\n", ""},
+        {"--check --format=xml sound", 2, "", "unknown format xml"},
+        {"--check --bogus sound", 2, "", "unknown option --bogus"},
+        {"--print short", 0, short_picture, ""},
+        {"--print - <short", 0, short_picture, ""},
+        {"--print missing", 1, "", "cannot open missing: No such file or directory"},
+        {"--print --x short", 2, "", "unknown option --x"},
+        {"--print - <.", 1, "", "cannot read -: Is a directory"},
+        {"--diff sound spaced", 0, "", ""},
+        {"--diff sound changed", 1, "row 14, column 14: 0 -> 3\n", ""},
+        {"--diff sound damaged", 1, "row 29, column 28: 1 -> 0\n", "damaged is damaged"},
+        {"--diff sound missing", 2, "", "cannot read missing: No such file or directory"},
+        {"--diff sound", 2, "", "Usage: quorvella-edit --diff"},
+        {"--diff sound - <.", 2, "", "cannot read -: Is a directory"},
+        {"--from-text bad made", 1, "", "bad:1:1: error: '?' stands for no cell"},
+        {"--from-text - made <.", 2, "", "cannot read -: Is a directory"},
+        {"--bogus", 2, "", "unknown option --bogus"},
+        {"--version >/dev/full", 2, "", "cannot write the output: No space left on device"},
+        {"--help >/dev/full", 2, "", "cannot write the output"},
+        {"--check short >/dev/full", 2, "", "cannot write the output"},
+        {"--print sound >/dev/full", 2, "", "cannot write the output"},
+        {"--diff sound changed >/dev/full", 2, "", "cannot write the output"},
+    };
+    for (const auto &run : runs) {
+        std::string output;
+        std::string errors;
+        EXPECT_EQ(run_without_terminal(run.arguments, &output, &errors), run.status) << run.arguments;
+        EXPECT_EQ(output, run.output) << run.arguments;
+        EXPECT_NE(errors.find(run.errors), std::string::npos) << run.arguments << ": " << errors;
+    }
+    // A picture back to the level, byte for byte, on standard output and in
+    // a file named "-".
+    for (const char *level : {"-", "./-"}) {
+        std::string output;
+        std::string errors;
+        EXPECT_EQ(
+            run_without_terminal("--print sound | " QUORVELLA_EDIT " --from-text - " + std::string(level),
+                                 &output, &errors),
+            0);
+        EXPECT_EQ(level == std::string("-") ? output : read_file("-"), sound) << level;
+    }
+    EXPECT_EQ(files_in_folder(), 7u) << "nothing else written";
+}
+
+// Standard input on a terminal ends at the first Ctrl-D, as with cat.
+TEST_F(PackCommands, ATerminalEndsAtOneCtrlD)
+{
+    write_file("sound", default_level_text());
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"--print", "-"}, std::vector<std::string>{"--diff", "-", "sound"}}) {
+        EditorTerminal term(args);
+        term.type("1 2 3\r");
+        term.send("\x04");
+        EXPECT_NE(term.wait_exit(), -1) << args[0];
+    }
+}
+
+} // namespace
