@@ -56,6 +56,9 @@ TEST(LevelCheck, EachFindingWithItsPlace)
         "left "
         "empty"};
     sign_then_stuck.insert(sign_then_stuck.end(), no_piece.begin(), no_piece.end());
+    std::vector<std::string> empty_file = {
+        "1:1: warning: the file ends after 0 numbers: the last 812 cells are left empty"};
+    empty_file.insert(empty_file.end(), no_piece.begin(), no_piece.end());
     const struct {
         std::string text;
         std::vector<std::string> findings;
@@ -75,6 +78,10 @@ TEST(LevelCheck, EachFindingWithItsPlace)
         {"5 6 7 8 9", {"1:10: warning: the file ends after 5 numbers: the last 807 cells are left empty"}},
         {"x", stuck_at_once},
         {"- 1 x", sign_then_stuck},
+        {"", empty_file},
+        // Out of form, then a lone sign: only what is lost is said.
+        {std::string(sound).replace(59, 1, "-").replace(0, 1, "+1"),
+         {"2:3: warning: sign with no digit after it: its cell is left empty"}},
         {sound.substr(0, sound.size() - 4),
          {"29:55: warning: the file ends after 811 numbers: the last cell is left empty"}},
         {"\n\t5",
