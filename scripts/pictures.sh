@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Redraws the README's pictures of the editor (doc/screen-*.svg) from a
-# real run of the editor as it is built now.
+# real run of the editor as it is built now, and the example levels'
+# pictures (examples/*.svg).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/scripts/packages.sh"
@@ -9,6 +10,7 @@ ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev libvterm-dev
 
 build="$root/build/test-$(basename "${CXX:-g++}")"
 cmake -S "$root" -B "$build" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target readme_pictures
+cmake --build "$build" -j "$(nproc)" --target readme_pictures quorvella-edit
 "$build/tests/readme_pictures" "$root/doc"
-echo "Redrawn: doc/screen-colour.svg doc/screen-plain.svg"
+bash "$root/scripts/example-pictures.sh" "$build/quorvella-edit"
+echo "Redrawn: doc/screen-colour.svg doc/screen-plain.svg examples/*.svg"

@@ -92,6 +92,10 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--print missing", 1, "", "cannot open missing: No such file or directory"},
         {"--print --x short", 2, "", "unknown option --x"},
         {"--print - <.", 1, "", "cannot read -: Is a directory"},
+        {"--print --format=text - <short", 0, short_picture, ""},
+        {"--print --format=svg short | head -c 5", 0, "<svg ", ""},
+        {"--print --format=png short", 2, "", "unknown format png (svg|text)"},
+        {"--check --format=svg short", 2, "", "unknown format svg (gcc|github)"},
         {"--diff sound spaced", 0, "", ""},
         {"--diff sound changed", 1, "row 14, column 14: 0 -> 3\n", ""},
         {"--diff sound damaged", 1, "row 29, column 28: 1 -> 0\n", "damaged is damaged"},
@@ -128,10 +132,14 @@ TEST_F(PackCommands, WithoutATerminal)
     EXPECT_EQ(files_in_folder(), 7u) << "nothing else written";
 }
 
-// Standard input on a terminal ends at the first Ctrl-D, as with cat.
-TEST_F(PackCommands, ATerminalEndsAtOneCtrlD)
+// Standard input on a terminal ends at the first Ctrl-D, as with cat; the
+// plain text is had on a terminal too.
+TEST_F(PackCommands, OnATerminal)
 {
     write_file("sound", default_level_text());
+    EditorTerminal printed({"--print", "--format=text", "sound"});
+    EXPECT_EQ(printed.wait_exit(), 0);
+    EXPECT_EQ(printed.text(0).substr(0, 28), std::string(28, '#'));
     for (const std::vector<std::string> &args :
          {std::vector<std::string>{"--print", "-"}, std::vector<std::string>{"--diff", "-", "sound"}}) {
         EditorTerminal term(args);

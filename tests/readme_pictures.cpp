@@ -3,6 +3,7 @@
 // static SVG, one cell per character, in colour and without.
 // Usage: readme_pictures DIR           writes DIR/screen-colour.svg, DIR/screen-plain.svg
 //        readme_pictures --check DIR   exits 1 if either differs from what the editor draws now
+#include "looks/rgb.hpp"
 #include "terminal.hpp"
 #include "test_files.hpp"
 
@@ -18,9 +19,7 @@ constexpr int COLS = 30;
 constexpr int CELL_WIDTH = 10;
 constexpr int CELL_HEIGHT = 20;
 
-// xterm's default colours for the eight colour indexes.
-const char *const RGB[] = {"#000000", "#cd0000", "#00cd00", "#cdcd00",
-                           "#0000ee", "#cd00cd", "#00cdcd", "#e5e5e5"};
+const char *const *const RGB = TERMINAL_RGB;
 
 struct Ink {
     int fg;

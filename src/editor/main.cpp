@@ -25,7 +25,7 @@
 static const char *const USAGE =
     "Usage: quorvella-edit [--] LEVEL_FILE\n"
     "       quorvella-edit --check [--strict] [--format=gcc|github] [--] LEVEL_FILE...\n"
-    "       quorvella-edit --print [--] LEVEL_FILE\n"
+    "       quorvella-edit --print [--format=svg|text] [--] LEVEL_FILE\n"
     "       quorvella-edit --diff [--] OLD_LEVEL NEW_LEVEL\n"
     "       quorvella-edit --from-text [--] PICTURE LEVEL_FILE\n"
     "       quorvella-edit --help | --version\n"
@@ -49,7 +49,8 @@ static const char *const USAGE =
     "--check judges level files without a terminal: one line per finding,\n"
     "PATH:LINE:COLUMN: error|warning: MESSAGE; status 1 when any has an error\n"
     "(with --strict, any finding). --format=github writes GitHub annotations.\n"
-    "--print draws a level on standard output, as plain text into a pipe.\n"
+    "--print draws a level on standard output, as plain text into a pipe;\n"
+    "--format=text writes that text anywhere, --format=svg an SVG picture.\n"
     "--diff writes one line per cell that differs: row R, column C: OLD -> NEW;\n"
     "status 0 when none does, 1 when one does.\n"
     "--from-text writes LEVEL_FILE from a picture in --print's plain text.\n"

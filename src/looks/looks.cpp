@@ -15,6 +15,9 @@ const PairColours PALETTE[12] = {
     {PAIR_PIECE_9, COLOR_YELLOW, COLOR_BLACK}, {PAIR_CURSOR, COLOR_BLUE, COLOR_YELLOW},
 };
 
+const char *const TERMINAL_RGB[8] = {"#000000", "#cd0000", "#00cd00", "#cdcd00",
+                                     "#0000ee", "#cd00cd", "#00cdcd", "#e5e5e5"};
+
 const PairColours &colours_of(short pair)
 {
     for (const PairColours &colours : PALETTE)

@@ -3,6 +3,8 @@
 #ifndef QUORVELLA_LOOKS_LOOKS_HPP
 #define QUORVELLA_LOOKS_LOOKS_HPP
 
+#include "looks/rgb.hpp"
+
 #include <cstdint>
 
 #include <curses.h>

@@ -8,6 +8,7 @@
 #include "level/level_grid.hpp"
 #include "level/level_picture.hpp"
 #include "looks/printable.hpp"
+#include "pack/level_svg.hpp"
 #include "pack/print_level.hpp"
 
 #include <cstdio>
@@ -21,12 +22,26 @@
 // A command's arguments: its options, and the files it names.
 struct Arguments {
     bool strict = false;
-    bool github = false;
+    std::string format; // empty where none was named
     std::vector<std::string> files;
 };
 
 // Which options a command takes besides "--".
-enum OptionSet { NO_OPTIONS, CHECK_OPTIONS };
+enum OptionSet { NO_OPTIONS, CHECK_OPTIONS, PRINT_OPTIONS };
+
+// The formats a command takes, as its usage names them; none for the
+// commands without --format.
+static const char *formats_of(OptionSet options)
+{
+    return options == CHECK_OPTIONS ? "gcc|github" : options == PRINT_OPTIONS ? "svg|text" : "";
+}
+
+static bool is_format_of(OptionSet options, const std::string &format)
+{
+    const std::string formats = std::string("|") + formats_of(options) + "|";
+    return !format.empty() && format.find('|') == std::string::npos &&
+           formats.find("|" + format + "|") != std::string::npos;
+}
 
 static int usage_error(const std::string &why, const char *usage)
 {
@@ -47,10 +62,12 @@ static int parse_arguments(int count, char **args, OptionSet options, const char
             options_ended = true;
         else if (options == CHECK_OPTIONS && arg == "--strict")
             parsed->strict = true;
-        else if (options == CHECK_OPTIONS && (arg == "--format=gcc" || arg == "--format=github"))
-            parsed->github = arg == "--format=github";
-        else if (options == CHECK_OPTIONS && arg.rfind("--format=", 0) == 0)
-            return usage_error("unknown format " + printable(arg.substr(9)) + " (gcc or github)", usage);
+        else if (options != NO_OPTIONS && arg.rfind("--format=", 0) == 0 &&
+                 is_format_of(options, arg.substr(9)))
+            parsed->format = arg.substr(9);
+        else if (options != NO_OPTIONS && arg.rfind("--format=", 0) == 0)
+            return usage_error(
+                "unknown format " + printable(arg.substr(9)) + " (" + formats_of(options) + ")", usage);
         else
             return usage_error("unknown option " + printable(arg), usage);
     }
@@ -166,12 +183,12 @@ static bool check_file(const std::string &path, const Arguments &arguments)
                       {SEVERITY_ERROR, WHOLE_FILE,
                        std::string("cannot be read: ") + std::strerror(error) +
                            "; the editor would start from the default level"},
-                      arguments.github);
+                      arguments.format == "github");
         return true;
     }
     bool counts = false;
     for (const Finding &finding : judge_level(report, grid)) {
-        print_finding(path, finding, arguments.github);
+        print_finding(path, finding, arguments.format == "github");
         counts = counts || finding.severity == SEVERITY_ERROR || arguments.strict;
     }
     return counts;
@@ -194,7 +211,8 @@ int run_check(int count, char **args)
 int run_print(int count, char **args)
 {
     Arguments arguments;
-    if (int status = parse_command(count, args, NO_OPTIONS, "--print [--] LEVEL_FILE", 1, &arguments))
+    if (int status = parse_command(count, args, PRINT_OPTIONS, "--print [--format=svg|text] [--] LEVEL_FILE",
+                                   1, &arguments))
         return status;
     static ReadReport report;
     Grid grid;
@@ -203,7 +221,12 @@ int run_print(int count, char **args)
         say_cannot(opened ? "read" : "open", arguments.files[0], error);
         return 1;
     }
-    print_level(grid);
+    if (arguments.format == "svg")
+        std::fputs(svg_of(grid).c_str(), stdout);
+    else if (arguments.format == "text")
+        std::fputs(picture_of(grid).c_str(), stdout);
+    else
+        print_level(grid);
     return 0;
 }
 

@@ -9,8 +9,10 @@
 // --strict, no finding at all), 1 when one has, 2 for a usage error.
 int run_check(int count, char **args);
 
-// The level as the editor would load it: 0, 1 when the file cannot be
-// opened or read, 2 for a usage error.
+// The level as the editor would load it, with its looks on a terminal, as
+// plain text elsewhere or with --format=text, as an SVG picture with
+// --format=svg: 0, 1 when the file cannot be opened or read, 2 for a usage
+// error.
 int run_print(int count, char **args);
 
 // One line per cell that differs: 0 when none does, 1 when one does, 2 when

@@ -1,0 +1,121 @@
+#include "pack/level_svg.hpp"
+
+#include "looks/looks.hpp"
+
+#include <map>
+#include <utility>
+
+// The shapes of the glyphs in a cell of side 1: a dot, a star, a ghost
+// with its eyes for '&', a mouth for 'C'; each fills the cell's middle, so
+// that a picture scaled down still shows its colour there.
+static std::string shape_of(chtype glyph, const std::string &colour)
+{
+    switch (glyph) {
+    case '.':
+        return "<circle cx=\".5\" cy=\".5\" r=\".13\" fill=\"" + colour + "\"/>";
+    case '*':
+        return "<path d=\"M.5 .1 .6 .382 .899 .39 .662 .573 .747 .86 .5 .69 .253 .86 .338 .573 .101 .39 .4 "
+               ".382Z\" fill=\"" +
+               colour + "\"/>";
+    case '&':
+        return "<path d=\"M.12 .92V.5a.38 .38 0 0 1 .76 0V.92L.753 .82 .627 .92 .5 .82 .373 .92 .247 .82Z\" "
+               "fill=\"" +
+               colour +
+               "\"/><circle cx=\".36\" cy=\".46\" r=\".09\" fill=\"#ffffff\"/>"
+               "<circle cx=\".64\" cy=\".46\" r=\".09\" fill=\"#ffffff\"/>";
+    case 'C':
+        return "<path d=\"M.62 .5 .828 .271A.4 .4 0 1 0 .828 .729Z\" fill=\"" + colour + "\"/>";
+    default:
+        return "";
+    }
+}
+
+static const char *rgb(short colour)
+{
+    return TERMINAL_RGB[colour & 7];
+}
+
+// A pattern's name, as a glyph's shape and its colour: "ghost-red".
+static std::string pattern_name(chtype glyph, short colour)
+{
+    static const char *const colours[8] = {"black", "red",     "green", "yellow",
+                                           "blue",  "magenta", "cyan",  "white"};
+    const char *shape = glyph == '.' ? "dot" : glyph == '*' ? "star" : glyph == '&' ? "ghost" : "mouth";
+    return std::string(shape) + "-" + colours[colour & 7];
+}
+
+// A row's run of cells from col, count long, as part of a path.
+static std::string run(int row, int col, int count)
+{
+    return "M" + std::to_string(col) + " " + std::to_string(row) + "h" + std::to_string(count) + "v1h-" +
+           std::to_string(count) + "z";
+}
+
+// What a cell shows: its background colour, and its glyph in its colour.
+struct Ink {
+    short background;
+    chtype glyph;
+    short foreground;
+};
+
+// Before any code with a look, the terminal's own white on black, as
+// --print shows it there.
+static Ink ink_of(const CellLook &look)
+{
+    if (look.pair == KEEP_COLOUR)
+        return Ink{COLOR_BLACK, look.glyph, COLOR_WHITE};
+    const PairColours &colours = colours_of(look.pair);
+    return Ink{colours.background, look.glyph, colours.foreground};
+}
+
+// The runs of one row that share a background, and those that share a
+// glyph and its colour, each added to the path of its kind.
+static void add_row(const Grid &grid, int row, CellLook *look, std::map<short, std::string> *backgrounds,
+                    std::map<std::pair<chtype, short>, std::string> *glyphs)
+{
+    Ink inks[LEVEL_COLS];
+    for (int col = 0; col < LEVEL_COLS; col++) {
+        *look = cell_look(COLOUR_LOOKS, grid[row][col], *look);
+        inks[col] = ink_of(*look);
+    }
+    for (int col = 0, end; col < LEVEL_COLS; col = end) {
+        for (end = col + 1; end < LEVEL_COLS && inks[end].background == inks[col].background;)
+            end++;
+        if (inks[col].background != COLOR_BLACK)
+            (*backgrounds)[inks[col].background] += run(row, col, end - col);
+    }
+    for (int col = 0, end; col < LEVEL_COLS; col = end) {
+        for (end = col + 1; end < LEVEL_COLS && inks[end].glyph == inks[col].glyph &&
+                            inks[end].foreground == inks[col].foreground;)
+            end++;
+        if (inks[col].glyph != ' ')
+            (*glyphs)[{inks[col].glyph, inks[col].foreground}] += run(row, col, end - col);
+    }
+}
+
+// Each glyph is a pattern of one cell, so that a run of cells alike is one
+// rectangle of the path that the pattern fills.
+std::string svg_of(const Grid &grid)
+{
+    std::map<short, std::string> backgrounds;
+    std::map<std::pair<chtype, short>, std::string> glyphs;
+    CellLook look = START_LOOK;
+    for (int row = 0; row < LEVEL_ROWS; row++)
+        add_row(grid, row, &look, &backgrounds, &glyphs);
+    const std::string width = std::to_string(LEVEL_COLS);
+    const std::string height = std::to_string(LEVEL_ROWS);
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + width + " " + height +
+                      "\" width=\"" + width + "0\" height=\"" + height + "0\">\n<defs>\n";
+    for (const auto &[ink, path] : glyphs)
+        svg += "<pattern id=\"" + pattern_name(ink.first, ink.second) +
+               "\" width=\"1\" height=\"1\" patternUnits=\"userSpaceOnUse\">" +
+               shape_of(ink.first, rgb(ink.second)) + "</pattern>\n";
+    svg += "</defs>\n<rect width=\"" + width + "\" height=\"" + height + "\" fill=\"" + rgb(COLOR_BLACK) +
+           "\"/>\n";
+    for (const auto &[colour, path] : backgrounds)
+        svg += "<path shape-rendering=\"crispEdges\" fill=\"" + std::string(rgb(colour)) + "\" d=\"" + path +
+               "\"/>\n";
+    for (const auto &[ink, path] : glyphs)
+        svg += "<path fill=\"url(#" + pattern_name(ink.first, ink.second) + ")\" d=\"" + path + "\"/>\n";
+    return svg + "</svg>\n";
+}
