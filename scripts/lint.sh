@@ -18,4 +18,5 @@ run-clang-tidy -p "$build" -quiet "$root/(src|tests)/"
 echo "clang-tidy: clean"
 
 shellcheck -x scripts/*.sh .ci/run
+shellcheck -s bash completions/quorvella-edit
 echo "shellcheck: clean"

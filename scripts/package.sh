@@ -26,7 +26,8 @@ fail() {
 rm -rf "$stage"
 cmake --install "$build" --prefix "$stage" >/dev/null
 installed=(games/quorvella-edit share/man/man6/quorvella-edit.6.gz
-    share/doc/quorvella-edit/copyright share/doc/quorvella-edit/changelog.gz)
+    share/doc/quorvella-edit/copyright share/doc/quorvella-edit/changelog.gz
+    share/bash-completion/completions/quorvella-edit)
 for file in "${installed[@]}"; do
     [ -f "$stage/$file" ] || fail "$file not installed"
 done
