@@ -2,20 +2,19 @@
 
 #include <cstdio>
 
+// The bytes with a name of their own. A table, not a switch: the compiler
+// then keeps each name whole in the program, where a packager's spelling
+// check reads it, instead of building it from pieces.
+static const struct {
+    unsigned char byte;
+    const char *name;
+} NAMED_BYTES[] = {{' ', "a space"}, {'\t', "a tab"}, {'\n', "a line end"}, {'\r', "a carriage return"}};
+
 std::string describe_character(unsigned char ch)
 {
-    switch (ch) {
-    case ' ':
-        return "a space";
-    case '\t':
-        return "a tab";
-    case '\n':
-        return "a line end";
-    case '\r':
-        return "a carriage return";
-    default:
-        break;
-    }
+    for (const auto &named : NAMED_BYTES)
+        if (named.byte == ch)
+            return named.name;
     char described[16];
     if (ch >= 0x21 && ch <= 0x7E)
         std::snprintf(described, sizeof described, "'%c'", ch);
