@@ -93,15 +93,16 @@ void resize_storm()
     term.pump(300);
     std::size_t frame = term.output().size();
     double cpu_before = term.cpu_seconds();
+    long writes_before = term.write_calls();
     std::size_t bytes = 0;
     for (int i = 0; i < 50; i++) {
         term.resize(40 + i % 2, 80 + i);
         bytes += term.pump(20);
     }
     bytes += term.pump(300);
-    std::printf("50 resizes in 1 s: %zu bytes (%.1f first frames), %.0f ms of processor\n", bytes,
-                static_cast<double>(bytes) / static_cast<double>(frame),
-                1000 * (term.cpu_seconds() - cpu_before));
+    std::printf("50 resizes in 1 s: %zu bytes (%.1f first frames) in %ld writes, %.0f ms of processor\n",
+                bytes, static_cast<double>(bytes) / static_cast<double>(frame),
+                term.write_calls() - writes_before, 1000 * (term.cpu_seconds() - cpu_before));
 }
 
 // A pack of small levels, --check over it against cat over it.
@@ -141,6 +142,7 @@ int main()
     EditorTerminal term({"bench-level"});
     term.wait_for_cursor(13, 13);
     term.pump(300);
+    std::printf("first frame: %zu bytes in %ld writes\n", term.output().size(), term.write_calls());
 
     const int idle_ms = 5000;
     double cpu_before = term.cpu_seconds();
@@ -151,11 +153,17 @@ int main()
 
     std::vector<double> latencies;
     latencies.reserve(200);
+    std::size_t bytes_before = term.output().size();
+    long writes_before = term.write_calls();
     for (int i = 0; i < 200; i++)
         latencies.push_back(key_to_screen_us(term, i % 2 == 0 ? 'd' : 'a', i % 2 == 0 ? 14 : 13));
     std::sort(latencies.begin(), latencies.end());
-    std::printf("key to screen: median %.0f us, 90th percentile %.0f us, over %zu keys\n",
-                latencies[latencies.size() / 2], latencies[latencies.size() * 9 / 10], latencies.size());
+    std::printf(
+        "key to screen: median %.0f us, 90th percentile %.0f us, over %zu keys; per key %.1f bytes in "
+        "%.2f writes\n",
+        latencies[latencies.size() / 2], latencies[latencies.size() * 9 / 10], latencies.size(),
+        static_cast<double>(term.output().size() - bytes_before) / 200.0,
+        static_cast<double>(term.write_calls() - writes_before) / 200.0);
 
     term.pump(3000);
     term.send(std::string(100, 'd'));

@@ -466,9 +466,9 @@ TEST_F(Editor, QuitWarnsOfAFileChangedOnDisk)
     // for that, 'q' warns again instead of overwriting.
     term.resize(20, 24);
     EXPECT_TRUE(term.wait_for_picture(
-        {"Window too small", "needs 32 x 29", "Changed on disk since lo", "q again to overwrite it"}, {}));
+        {"Window too small", "needs 32 x 29", "Changed on disk since...", "q again to overwrite it"}, {}));
     term.resize(3, 24);
-    ASSERT_TRUE(term.wait_for_picture({"Window too small", "needs 32 x 29", "Changed on disk since lo"}, {}));
+    ASSERT_TRUE(term.wait_for_picture({"Window too small", "needs 32 x 29", "Changed on disk since..."}, {}));
     term.type("q");
     term.resize(40, 80);
     ASSERT_TRUE(term.wait_for([&] { return term.text(30)[1] == 'C'; }));
@@ -499,27 +499,30 @@ TEST_F(Editor, QuitWarnsOfAFileChangedOnDisk)
     EXPECT_EQ(read_file("level"), level_text({1}));
 }
 
-// A level file that exists but cannot be read (here a folder) is named at
-// start-up, before the newest recovery copy, whose long name shows its end;
-// 'q' then warns before anything is written over it.
+// A level file that exists but cannot be read (here a loop of links) is
+// named at start-up with its reason, whole where the terminal is wide
+// enough, then the newest recovery copy, whose long name shows its end. A
+// 'q' while that notice still waits only shows it; the next warns before
+// anything is written over the file.
 TEST_F(Editor, ALevelFileNotReadIsNamedAndWarnedOf)
 {
-    const std::string name = "the-dungeon-of-doom-02.lvl";
-    fs::create_directory(name);
+    const std::string name = "the-dungeon-of-doom-" + std::string(60, 'x') + "-02.lvl";
+    fs::create_symlink(name, name);
     write_level(name + ".save", "1");
     write_level(name + ".save.1", "2");
     const struct timespec newest[2] = {{2000000000, 0}, {2000000000, 0}};
     utimensat(AT_FDCWD, (name + ".save.1").c_str(), newest, 0);
     EditorTerminal term({name});
+    const std::string copy = name + ".save.1";
     const struct {
         std::string keys, line_1, line_2;
-    } notices[] = {{"", " Level file not read:", " Is a directory"},
-                   {"d", " Newer edits kept in:", " ...eon-of-doom-02.lvl.save.1"},
+    } notices[] = {{"", " Level file not read:", " Too many levels of symbolic links"},
+                   {"q", " Newer edits kept in:", " ..." + copy.substr(copy.size() - 76)},
                    {"q", " Level file not read,", " q again to overwrite it"},
-                   {"q", " Not saved, q to retry:", " Is a directory"}};
+                   {"q", " Not saved, q to retry:", " Too many levels of symbolic links"}};
     for (const auto &notice : notices) {
         term.type(notice.keys);
-        Picture shown = screen_of(default_level_text(), 13, notice.keys.empty() ? 13 : 14);
+        Picture shown = screen_of(default_level_text(), 13, 13);
         shown[30] = notice.line_1;
         shown[31] = notice.line_2;
         EXPECT_TRUE(term.wait_for_picture(shown, COLOUR_KEYS)) << notice.line_1;
@@ -748,8 +751,8 @@ TEST_F(Editor, ResizesBelowTheMinimumAndBack)
     EditorTerminal term({"level"});
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
     term.resize(20, 12);
-    ASSERT_TRUE(term.wait_for([&] { return term.text(1) == "needs 32 x 2"; }));
-    EXPECT_EQ(term.text(0), "Window too s");
+    ASSERT_TRUE(term.wait_for([&] { return term.text(1) == "needs 32 ..."; }));
+    EXPECT_EQ(term.text(0), "Window to...");
     term.type("3d");
     term.resize(32, 29);
     ASSERT_TRUE(term.wait_for_cursor(13, 14));
@@ -784,6 +787,7 @@ TEST_F(Editor, UnusableTerminalOrKeyboardAtItsEndEndsTheEditor)
     } terminals[] = {{nullptr, "TERM is not set"},
                      {"", "TERM is \"\""},
                      {"no-such-terminal", "TERM is \"no-such-terminal\""},
+                     {"x\x1b[2J\ny", "TERM is \"x\\x1b[2J\\ny\""},
                      {"dumb", "TERM is \"dumb\", a terminal that cannot move its cursor"}};
     for (const auto &terminal : terminals) {
         EditorTerminal term({"level"}, 40, 80, Launch{terminal.term});
@@ -812,21 +816,26 @@ TEST_F(Editor, SendsNothingWhileIdleLittlePerKeyAndOneFramePerResize)
     const std::string shown = printed_characters(term.output());
     EXPECT_EQ(std::count(shown.begin(), shown.end(), 'X'), 1) << "one cursor drawn";
     const std::size_t first_frame = term.output().size();
+    EXPECT_LE(term.write_calls(), 8) << "the first frame in a few writes";
     EXPECT_EQ(term.pump(1000), 0u);
     std::size_t before = term.output().size();
+    long writes_before = term.write_calls();
     term.type("d");
     ASSERT_TRUE(term.wait_for_cursor(13, 14));
     term.pump(300);
     std::size_t move_bytes = term.output().size() - before;
     EXPECT_GT(move_bytes, 0u);
     EXPECT_LT(move_bytes, 64u) << term.output().substr(before, 200);
+    EXPECT_EQ(term.write_calls() - writes_before, 1) << "a key's update in one write";
     EXPECT_EQ(term.pump(500), 0u);
 
     before = term.output().size();
+    writes_before = term.write_calls();
     term.resize(41, 81);
     ASSERT_TRUE(term.wait_for_cursor(13, 14));
     term.pump(300);
     EXPECT_LT(term.output().size() - before, first_frame * 3 / 2) << "one repaint, not two";
+    EXPECT_LE(term.write_calls() - writes_before, 2) << "a resize's repaint in one write or two";
 }
 
 // A paste: every key acts once and in order, and the screen catches up in

@@ -79,23 +79,59 @@ static void draw_legend()
     }
 }
 
-// A name cut to the width from its start, after a mark that says so.
-static std::string end_of_name(const std::string &name, int width)
+// A line fitted to the width: a name cut from its start (its end tells one
+// copy from another), any other text at its end, each after or before a
+// mark that says so.
+static std::string fitted(const std::string &text, bool is_name, int width)
 {
     const std::string mark = "...";
     std::size_t room = static_cast<std::size_t>(width);
-    if (name.size() <= room || room <= mark.size())
-        return name;
-    return mark + name.substr(name.size() - (room - mark.size()));
+    if (text.size() <= room || room <= mark.size())
+        return text.substr(0, room);
+    if (is_name)
+        return mark + text.substr(text.size() - (room - mark.size()));
+    return text.substr(0, room - mark.size()) + mark;
 }
 
-// Two lines from the given line on, each cut to the window's width.
+// Two lines from the given line on, each fitted to the window's width.
 static void draw_notice(WINDOW *window, int line, const Notice &notice)
 {
     int width = getmaxx(window);
-    const std::string line_2 = notice.line_2_is_name ? end_of_name(notice.line_2, width) : notice.line_2;
-    mvwaddnstr(window, line, 0, notice.line_1.c_str(), width);
-    mvwaddnstr(window, line + 1, 0, line_2.c_str(), width);
+    mvwaddstr(window, line, 0, fitted(notice.line_1, false, width).c_str());
+    mvwaddstr(window, line + 1, 0, fitted(notice.line_2, notice.line_2_is_name, width).c_str());
+}
+
+// The screen lines of the legend's two lines.
+static int legend_screen_line(int line)
+{
+    return GRID_TOP + LEVEL_ROWS - 1 + line;
+}
+
+// In the legend's place a notice may run on to the terminal's right edge,
+// so that a reason or a name is read whole: what the legend's window has
+// no room for goes on the standard screen beside it.
+static void draw_notice_in_legend(const Notice &notice)
+{
+    int inside = getmaxx(status_window);
+    int width = getmaxx(stdscr) - GRID_LEFT;
+    const std::string lines[2] = {fitted(notice.line_1, false, width),
+                                  fitted(notice.line_2, notice.line_2_is_name, width)};
+    use_pair(status_window, looks_in_use.text_pair);
+    use_pair(stdscr, looks_in_use.text_pair);
+    for (int line = 1; line <= 2; line++) {
+        const std::string &text = lines[line - 1];
+        mvwaddnstr(status_window, line, 0, text.c_str(), inside);
+        if (text.size() > static_cast<std::size_t>(inside))
+            mvwaddstr(stdscr, legend_screen_line(line), GRID_LEFT + inside, text.c_str() + inside);
+    }
+}
+
+static void clear_beside_legend()
+{
+    for (int line = 1; line <= 2; line++) {
+        wmove(stdscr, legend_screen_line(line), GRID_LEFT + getmaxx(status_window));
+        wclrtoeol(stdscr);
+    }
 }
 
 static bool is_shown(const Notice &notice)
@@ -132,14 +168,13 @@ void draw_screen(const Notice &notice)
     draw_grid();
     draw_cursor();
     clear_status_lines();
-    if (is_shown(notice)) {
-        use_pair(status_window, looks_in_use.text_pair);
-        draw_notice(status_window, 1, notice);
-    } else {
+    clear_beside_legend();
+    if (is_shown(notice))
+        draw_notice_in_legend(notice);
+    else
         draw_legend();
-    }
-    // The blank standard screen goes first, so that it covers a notice
-    // shown while the terminal was too small and nothing else. The level
+    // The standard screen goes first, so that it covers a notice shown
+    // while the terminal was too small and nothing else. The level
     // window goes last, so that the screen line both windows share shows
     // the grid's last row, not the status window's blank line.
     wnoutrefresh(stdscr);

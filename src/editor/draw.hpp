@@ -4,7 +4,8 @@
 
 #include <string>
 
-// Two lines shown in place of the legend; none while both are empty.
+// Two lines shown in place of the legend, and on to the terminal's right
+// edge; none while both are empty.
 struct Notice {
     std::string line_1;
     std::string line_2;

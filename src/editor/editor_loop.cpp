@@ -2,6 +2,7 @@
 
 #include "editor/draw.hpp"
 #include "editor/exit.hpp"
+#include "editor/key_bindings.hpp"
 #include "editor/key_filter.hpp"
 #include "editor/screen.hpp"
 #include "editor/signals.hpp"
@@ -29,6 +30,9 @@ enum NoticeKind {
 };
 static NoticeKind notice_kind;
 static Notice notice;
+// Whether the notice has been on screen: keys already waiting are acted on
+// before the screen catches up.
+static bool notice_painted;
 // A second notice from start-up, shown once the first is dismissed.
 static NoticeKind next_notice_kind;
 static Notice next_notice;
@@ -42,6 +46,7 @@ static void show_notice(NoticeKind kind, const Notice &shown)
 {
     notice_kind = kind;
     notice = shown;
+    notice_painted = false;
 }
 
 static void dismiss_notice()
@@ -68,7 +73,9 @@ static void save_and_quit()
         show_notice(CHANGED_ON_DISK_WARNING, {"Changed on disk since load,", "q again to overwrite it"});
         break;
     case SAVE_ORIGINAL_NOT_KEPT:
-        show_notice(ORIGINAL_NOT_KEPT_WARNING, {"Damaged original not kept,", "q again to overwrite it"});
+        show_notice(ORIGINAL_NOT_KEPT_WARNING,
+                    {"Damaged original not kept,",
+                     "q again to overwrite it (" + std::string(std::strerror(error)) + ")"});
         break;
     case SAVE_FAILED:
         show_notice(SAVE_FAILURE, {"Not saved, q to retry:", std::strerror(error)});
@@ -78,57 +85,38 @@ static void save_and_quit()
 
 static void act_on_key(int key)
 {
-    switch (key) {
-    case ' ':
-    case '0':
+    switch (action_of_key(key)) {
+    case EMPTY_CELL:
         set_cell(CELL_EMPTY);
         break;
-    case '1':
-    case '2':
-    case '3':
-    case '4':
+    case SET_CELL_TO_DIGIT:
         set_cell(key - '0');
         break;
-    case '5':
-    case '6':
-    case '7':
-    case '8':
-    case '9':
+    case PLACE_PIECE_OF_DIGIT:
         place_piece(key - '0');
         break;
-    case 'W':
-    case 'w':
-    case KEY_UP:
+    case MOVE_UP:
         move_cursor(DIRECTION_UP);
         break;
-    case 'S':
-    case 's':
-    case KEY_DOWN:
+    case MOVE_DOWN:
         move_cursor(DIRECTION_DOWN);
         break;
-    case 'A':
-    case 'a':
-    case KEY_LEFT:
+    case MOVE_LEFT:
         move_cursor(DIRECTION_LEFT);
         break;
-    case 'D':
-    case 'd':
-    case KEY_RIGHT:
+    case MOVE_RIGHT:
         move_cursor(DIRECTION_RIGHT);
         break;
-    case 'F':
-    case 'f':
+    case FILL_DOTS:
         fill_dots();
         break;
-    case 'C':
-    case 'c':
+    case CLEAR_DOTS:
         clear_dots();
         break;
-    case 'Q':
-    case 'q':
+    case SAVE_AND_QUIT:
         save_and_quit();
         break;
-    default:
+    case NO_ACTION:
         break;
     }
 }
@@ -184,8 +172,6 @@ static Wakening wait_for_signal_or_input(long timeout_ms)
     return INPUT_READY;
 }
 
-static bool keyboard_gone;
-
 // The next key to act on, or ERR when nobody is left to edit: a hangup or
 // a termination was noted, or the keyboard is gone.
 //
@@ -219,13 +205,12 @@ static int read_key()
         // at its end. A terminal is not: it says that it went away through
         // poll or a hangup, and this is what it looks like after a suspend,
         // when curses has discarded the keys typed ahead.
-        keyboard_gone = keyboard_was_readable && isatty(STDIN_FILENO) == 0;
-        if (keyboard_gone)
+        if (keyboard_was_readable && isatty(STDIN_FILENO) == 0)
             return ERR;
         draw_screen(notice);
+        notice_painted = notice_is_visible();
         Wakening woken = wait_for_signal_or_input(key_wait_ms(monotonic_ms()));
-        keyboard_gone = woken == KEYBOARD_GONE;
-        if (keyboard_gone)
+        if (woken == KEYBOARD_GONE)
             return ERR;
         keyboard_was_readable = woken == INPUT_READY;
     }
@@ -239,20 +224,29 @@ static int read_key()
     end_after_hangup();
 }
 
-static bool is_quit_key(int key)
+// Whether start-up has something to say that has not been on screen yet.
+static bool start_up_notice_unseen()
 {
-    return key == 'q' || key == 'Q';
+    bool from_start_up = notice_kind == LEVEL_NOT_READ || notice_kind == NEWER_EDITS;
+    return next_notice_kind != NO_NOTICE || (from_start_up && !notice_painted);
 }
 
 // 'q' at a warning the user could see agrees to what it warns of; any
 // other key takes back what was agreed. Any key, but no resize, dismisses
-// the notice.
-void handle_key()
+// the notice. A 'q' while start-up has something unseen to say only brings
+// it on screen, so that every start-up notice is seen before a save.
+static void handle_key()
 {
     int key = read_key();
     if (key == ERR)
         end_as_asked();
-    if (!is_quit_key(key))
+    bool quit_key = action_of_key(key) == SAVE_AND_QUIT;
+    if (quit_key && start_up_notice_unseen()) {
+        if (notice_painted)
+            dismiss_notice();
+        return;
+    }
+    if (!quit_key)
         consent = SaveConsent{};
     else if (notice_kind == CHANGED_ON_DISK_WARNING && notice_is_visible())
         consent.overwrite_changed_file = true;

@@ -10,8 +10,4 @@ void show_start_up_notices();
 // Acts on one key at a time, repainting whenever no key is waiting.
 [[noreturn]] void editor_loop();
 
-// Waits for one key and acts on it. Returns after the key has been acted
-// on; a successful quit, a hangup or a termination does not return.
-void handle_key();
-
 #endif

@@ -8,6 +8,7 @@
 #include "editor/draw.hpp"
 #include "editor/editor_loop.hpp"
 #include "editor/exit.hpp"
+#include "editor/key_bindings.hpp"
 #include "editor/key_filter.hpp"
 #include "editor/screen.hpp"
 #include "editor/signals.hpp"
@@ -34,16 +35,8 @@ static const char *const USAGE =
     "at least 32 lines by 29 columns. LEVEL_FILE is loaded, or the default level\n"
     "is shown when it cannot be opened; q writes the level back to it and quits.\n"
     "\n"
-    "Keys (letters work in either case):\n"
-    "  space, 0           empty the cell under the cursor\n"
-    "  1 2 3 4            make the cell a wall, a dot, a star or a block\n"
-    "  5 6 7 8 9          move that unique piece to the cursor; its old cell\n"
-    "                     empties if it still holds the piece\n"
-    "  w a s d, arrows    move the cursor up, left, down or right; it wraps at\n"
-    "                     the edges\n"
-    "  f                  fill every empty cell with a dot\n"
-    "  c                  clear every dot\n"
-    "  q                  save the level to the file and quit\n"
+    "Keys (letters work in either case):\n";
+static const char *const USAGE_AFTER_KEYS =
     "Other keys do nothing. Ctrl-C quits without saving.\n"
     "\n"
     "--check judges level files without a terminal: one line per finding,\n"
@@ -78,6 +71,8 @@ static void answer_options(int argc, char **argv)
         exit_after_output(run_from_text(argc - 2, argv + 2));
     if (first == "--help") {
         std::fputs(USAGE, stdout);
+        std::fputs(key_help().c_str(), stdout);
+        std::fputs(USAGE_AFTER_KEYS, stdout);
         exit_after_output(0);
     }
     if (first == "--version") {
@@ -115,6 +110,7 @@ int main(int argc, char **argv)
     // The cursor is in its place before the first frame, so that no frame
     // shows it anywhere else.
     cursor = CURSOR_START;
+    send_frames_whole();
     draw_screen();
     hold_signals();
     show_start_up_notices();

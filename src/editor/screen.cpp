@@ -1,6 +1,7 @@
 #include "editor/screen.hpp"
 
 #include "editor/exit.hpp"
+#include "looks/printable.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +29,7 @@ static void refuse_terminal(const std::string &why)
     const char *type = std::getenv("TERM");
     if (type == nullptr)
         exit_with_message("Cannot use this terminal: TERM is not set, so its type is unknown");
-    exit_with_message(("Cannot use this terminal: TERM is \"" + std::string(type) + "\", " + why).c_str());
+    exit_with_message(("Cannot use this terminal: TERM is \"" + printable(type) + "\", " + why).c_str());
 }
 
 // initscr would print its own complaint and exit with status 1 on a
@@ -58,7 +59,7 @@ static void stop_flow_control()
 void init_screen()
 {
     enter_curses_mode();
-    bool colour_in_use = has_colors() && colour_allowed();
+    bool colour_in_use = colour_in_use_here();
     looks_in_use = looks_for(colour_in_use, reverse_video());
     if (colour_in_use)
         start_color();
@@ -77,6 +78,18 @@ void init_screen()
     // blank the terminal after the editor has been drawn.
     leaveok(stdscr, TRUE);
     wnoutrefresh(stdscr);
+}
+
+// ncurses (6.4) writes its output out after every cursor move until curses
+// mode has once been left and entered again: till then it takes a move for
+// one that a program using terminfo alone makes, which must reach the
+// terminal at once. Over a slow link each of those writes can be a packet
+// of its own. Curses mode is left here, with nothing drawn yet, and the
+// first frame enters it again, which is the one way back that curses
+// offers: its terminal modes, cursor and keypad come back as they were.
+void send_frames_whole()
+{
+    endwin();
 }
 
 void check_screen_size()

@@ -31,6 +31,10 @@ extern Looks looks_in_use;
 // message that names it.
 void init_screen();
 
+// Right before the first frame: from it on, each frame goes to the terminal
+// in one write.
+void send_frames_whole();
+
 // Returns only when the terminal has at least 32 lines and 29 columns.
 void check_screen_size();
 

@@ -67,8 +67,10 @@ int open_without_fifo_wait(const char *path, int flags, int *fd)
     if (*fd == -1)
         return errno;
     int error = error_of(fcntl(*fd, F_SETFL, flags));
-    if (error != 0)
+    if (error != 0) {
         close(*fd);
+        *fd = -1;
+    }
     return error;
 }
 

@@ -44,7 +44,7 @@ mode_t permissions_for_new_file();
 
 // Opens without waiting (a FIFO with no writer, or no reader, would hold the
 // editor up), then makes reads and writes on it wait as usual. Returns 0
-// and the descriptor in *fd, or an errno value.
+// and the descriptor in *fd, or an errno value with *fd -1.
 int open_without_fifo_wait(const char *path, int flags, int *fd);
 
 // Whether a file system with the space given has room for a file of

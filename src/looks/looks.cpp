@@ -6,13 +6,13 @@
 
 #include <term.h>
 
-const PairColours PALETTE[12] = {
+const PairColours PALETTE[11] = {
     {PAIR_TEXT, COLOR_WHITE, COLOR_BLACK},     {PAIR_WALL, COLOR_WHITE, COLOR_WHITE},
     {PAIR_DOT, COLOR_WHITE, COLOR_BLACK},      {PAIR_STAR, COLOR_BLUE, COLOR_BLACK},
     {PAIR_BLOCK, COLOR_WHITE, COLOR_CYAN},     {PAIR_PIECE_5, COLOR_RED, COLOR_BLACK},
     {PAIR_PIECE_6, COLOR_CYAN, COLOR_BLACK},   {PAIR_PIECE_7, COLOR_MAGENTA, COLOR_BLACK},
-    {PAIR_PIECE_8, COLOR_YELLOW, COLOR_BLACK}, {PAIR_SPARE, COLOR_BLUE, COLOR_RED},
-    {PAIR_PIECE_9, COLOR_YELLOW, COLOR_BLACK}, {PAIR_CURSOR, COLOR_BLUE, COLOR_YELLOW},
+    {PAIR_PIECE_8, COLOR_YELLOW, COLOR_BLACK}, {PAIR_PIECE_9, COLOR_YELLOW, COLOR_BLACK},
+    {PAIR_CURSOR, COLOR_BLUE, COLOR_YELLOW},
 };
 
 const char *const TERMINAL_RGB[8] = {"#000000", "#cd0000", "#00cd00", "#cdcd00",
@@ -60,10 +60,14 @@ const Looks PLAIN_LOOKS = {
     0,
 };
 
-bool colour_allowed()
+// setaf and setab are string capabilities, so the answer is never
+// (char *)-1.
+bool colour_in_use_here()
 {
     const char *no_colour = std::getenv("NO_COLOR");
-    return no_colour == nullptr || no_colour[0] == '\0';
+    bool allowed = no_colour == nullptr || no_colour[0] == '\0';
+    return allowed && tigetnum("colors") >= 8 && tigetnum("pairs") > PAIR_CURSOR &&
+           tigetstr("setaf") != nullptr && tigetstr("setab") != nullptr;
 }
 
 const CellLook START_LOOK = {' ', KEEP_COLOUR, A_NORMAL, 0};

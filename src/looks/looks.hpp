@@ -20,7 +20,6 @@ enum ColourPair : short {
     PAIR_PIECE_6 = 7,
     PAIR_PIECE_7 = 8,
     PAIR_PIECE_8 = 9,
-    PAIR_SPARE = 10, // defined, drawn with nowhere
     PAIR_PIECE_9 = 11,
     PAIR_CURSOR = 12,
 };
@@ -32,7 +31,7 @@ struct PairColours {
 };
 
 // Every pair, in the order they are defined.
-extern const PairColours PALETTE[12];
+extern const PairColours PALETTE[11];
 
 const PairColours &colours_of(short pair);
 
@@ -74,7 +73,11 @@ Looks looks_for(bool colour, attr_t reverse);
 CellLook cell_look(const Looks &looks, std::int32_t code, const CellLook &before);
 extern const CellLook START_LOOK;
 
-// Whether the user lets programs use colour: NO_COLOR unset or empty.
-bool colour_allowed();
+// Whether colour is used on the terminal set up last, by the editor and
+// --print alike: the user lets programs use it (NO_COLOR unset or empty),
+// and the terminal has the palette's eight colours and room for its pairs,
+// and sets them as ANSI terminals do. It asks terminfo alone, so that it
+// holds with or without a curses screen.
+bool colour_in_use_here();
 
 #endif

@@ -94,6 +94,6 @@ void print_level(const Grid &grid)
         std::fputs(picture_of(grid).c_str(), stdout);
         return;
     }
-    bool colour = tigetnum("colors") >= 8 && colour_allowed();
+    bool colour = colour_in_use_here();
     print_with_looks(grid, looks_for(colour, reverse_video()), colour);
 }

@@ -1,0 +1,85 @@
+#include "editor/key_bindings.hpp"
+
+#include <curses.h>
+
+constexpr int MOST_KEYS = 5;
+
+struct KeyBinding {
+    int keys[MOST_KEYS]; // 0 ends the list
+    KeyAction action;
+    // How --help names the keys and says what they do; a binding without
+    // its own line is named on the line before it.
+    const char *keys_named;
+    const char *what;
+};
+
+// Letters work in either case.
+static const KeyBinding KEY_BINDINGS[] = {
+    {{' ', '0'}, EMPTY_CELL, "space, 0", "empty the cell under the cursor"},
+    {{'1', '2', '3', '4'}, SET_CELL_TO_DIGIT, "1 2 3 4", "make the cell a wall, a dot, a star or a block"},
+    {{'5', '6', '7', '8', '9'},
+     PLACE_PIECE_OF_DIGIT,
+     "5 6 7 8 9",
+     "move that unique piece to the cursor; its old cell empties if it still holds the piece"},
+    {{'w', 'W', KEY_UP},
+     MOVE_UP,
+     "w a s d, arrows",
+     "move the cursor up, left, down or right; it wraps at the edges"},
+    {{'a', 'A', KEY_LEFT}, MOVE_LEFT, nullptr, nullptr},
+    {{'s', 'S', KEY_DOWN}, MOVE_DOWN, nullptr, nullptr},
+    {{'d', 'D', KEY_RIGHT}, MOVE_RIGHT, nullptr, nullptr},
+    {{'f', 'F'}, FILL_DOTS, "f", "fill every empty cell with a dot"},
+    {{'c', 'C'}, CLEAR_DOTS, "c", "clear every dot"},
+    {{'q', 'Q'}, SAVE_AND_QUIT, "q", "save the level to the file and quit"},
+};
+
+KeyAction action_of_key(int key)
+{
+    for (const KeyBinding &binding : KEY_BINDINGS)
+        for (int bound : binding.keys)
+            if (bound != 0 && bound == key)
+                return binding.action;
+    return NO_ACTION;
+}
+
+// Where the text of each line begins, after the keys' names.
+constexpr std::size_t WHAT_COLUMN = 21;
+constexpr std::size_t HELP_WIDTH = 76;
+
+// What a binding does, its words wrapped to the help's width, each line
+// after the first under the first.
+static std::string wrapped(const std::string &what)
+{
+    std::string text;
+    std::size_t column = WHAT_COLUMN;
+    for (std::size_t start = 0; start < what.size();) {
+        std::size_t end = what.find(' ', start);
+        if (end == std::string::npos)
+            end = what.size();
+        const std::string word = what.substr(start, end - start);
+        if (column > WHAT_COLUMN && column + 1 + word.size() > HELP_WIDTH) {
+            text += "\n" + std::string(WHAT_COLUMN, ' ');
+            column = WHAT_COLUMN;
+        } else if (column > WHAT_COLUMN) {
+            text += ' ';
+            column++;
+        }
+        text += word;
+        column += word.size();
+        start = end + 1;
+    }
+    return text;
+}
+
+std::string key_help()
+{
+    std::string help;
+    for (const KeyBinding &binding : KEY_BINDINGS) {
+        if (binding.keys_named == nullptr)
+            continue;
+        std::string keys = std::string("  ") + binding.keys_named;
+        keys.resize(WHAT_COLUMN, ' ');
+        help += keys + wrapped(binding.what) + "\n";
+    }
+    return help;
+}
