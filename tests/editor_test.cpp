@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +43,13 @@ const std::string SIZE_REFUSAL = "\nSorry.\n"
                                  "To edit levels for Quorvella, your console window\n"
                                  "must be at least 32x29 Please resize your window/resolution\n"
                                  "and re-run the program.\n\n";
+
+// A screen line without the blanks at its end.
+std::string line_of(const EditorTerminal &term, int line)
+{
+    std::string text = term.text(line);
+    return text.erase(text.find_last_not_of(' ') + 1);
+}
 
 bool ends_with(const std::string &text, const std::string &end)
 {
@@ -142,19 +150,10 @@ TEST_F(Editor, DefaultLevelPicture)
     EXPECT_TRUE(term.wait_for_picture(screen_of(default_level_text(), 13, 13), COLOUR_KEYS));
 }
 
-TEST_F(Editor, LoadedLevelShowsEveryCode)
-{
-    write_level("level", level_text({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    EditorTerminal term({"level"});
-    ASSERT_TRUE(term.wait_for_cursor(13, 13));
-    expect_grid_row(term, 0,
-                    {EMPTY, WALL, DOT, STAR, BLOCK, PIECE_5, PIECE_6, PIECE_7, PIECE_8, PIECE_9, EMPTY});
-}
-
 // Without colour (a monochrome TERM, or NO_COLOR set and not empty) every
 // code and the cursor look different by glyph and attribute alone, the
 // swatches look like the grid, and no colour is sent. An empty NO_COLOR
-// changes nothing.
+// changes nothing: every code in its colours.
 TEST_F(Editor, EveryCodeDistinctWithoutColour)
 {
     const std::string level = level_text({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
@@ -416,21 +415,40 @@ TEST_F(Editor, KeysInOneBurstAfterAnIdleAllAct)
 
 // ---- Saving and quitting ----------------------------------------------------
 
+// 'q' writes the level where the first argument says, and says where: a
+// level loaded from it, the default level for a file that is missing, a
+// two-character path with arguments after it, the longest path allowed.
 TEST_F(Editor, QuitSavesTheLevelAndSaysWhere)
 {
+    const std::string longest(255, 'n');
     write_level("level.txt", level_text({1, 2, 3, 12, -7}));
-    EditorTerminal term({"level.txt"});
-    ASSERT_TRUE(term.wait_for_cursor(13, 13));
-    term.type("4q");
-    ASSERT_EQ(term.wait_exit(), 0);
-    EXPECT_TRUE(ends_with(term.output(), "\r\n\r\nFile saved as: level.txt\r\n")) << term.output();
-    EXPECT_EQ(read_file("level.txt"), with_cell(level_text({1, 2, 3, 12, -7}), 13, 13, '4'));
-    EXPECT_TRUE(term.errors().empty());
-    EXPECT_TRUE(term.in_normal_mode());
-    EXPECT_FALSE(fs::exists("level.txt.orig")) << "a sound file needs no kept original";
+    const struct {
+        std::vector<std::string> args;
+        std::string keys;
+        std::string saved;
+    } rows[] = {
+        {{"level.txt"}, "4q", with_cell(level_text({1, 2, 3, 12, -7}), 13, 13, '4')},
+        {{"new.lvl"}, "Q", default_level_text()},
+        {{"ab", "cd", "ef"}, "q", default_level_text()},
+        {{longest}, "q", default_level_text()},
+    };
+    for (const auto &row : rows) {
+        const std::string &name = row.args[0];
+        EditorTerminal term(row.args);
+        ASSERT_TRUE(term.wait_for_cursor(13, 13)) << name;
+        term.type(row.keys);
+        ASSERT_EQ(term.wait_exit(), 0) << name;
+        EXPECT_TRUE(ends_with(term.output(), "\r\n\r\nFile saved as: " + name + "\r\n")) << term.output();
+        EXPECT_EQ(read_file(name), row.saved) << name;
+        EXPECT_TRUE(term.errors().empty()) << name;
+        EXPECT_TRUE(term.in_normal_mode()) << name;
+    }
+    EXPECT_EQ(files_in_folder(), 4u) << "no kept original of a sound file, nothing named by later arguments";
 }
 
 // What the reader could not take is kept before the first save overwrites it.
+// Where it cannot be kept (here a damaged file larger than the editor may
+// write), 'q' warns with the reason, and a second 'q' saves without it.
 TEST_F(Editor, QuitKeepsADamagedOriginal)
 {
     const std::string damaged = level_text({1, 2, 3, 4}).replace(2, 1, "x");
@@ -445,10 +463,31 @@ TEST_F(Editor, QuitKeepsADamagedOriginal)
     EXPECT_EQ(read_file("level.orig.1"), damaged);
     EXPECT_EQ(read_file("level.orig"), "taken");
     EXPECT_EQ(read_file("level"), level_text({1}));
+
+    const std::string large = damaged + std::string(20000, ' ');
+    write_level("large", large);
+    struct rlimit before;
+    getrlimit(RLIMIT_FSIZE, &before);
+    struct rlimit small = before;
+    small.rlim_cur = 10000;
+    auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    EditorTerminal limited({"large"});
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+    ASSERT_TRUE(limited.wait_for_cursor(13, 13));
+    limited.type("q");
+    ASSERT_TRUE(limited.wait_for([&] { return line_of(limited, 30) == " Damaged original not kept,"; }));
+    EXPECT_EQ(line_of(limited, 31), " q again to overwrite it (File too large)");
+    EXPECT_EQ(read_file("large"), large);
+    limited.type("q");
+    ASSERT_EQ(limited.wait_exit(), 0);
+    EXPECT_EQ(read_file("large"), level_text({1}));
+    EXPECT_FALSE(fs::exists("large.orig"));
 }
 
-// Another program's version of the file is overwritten only on a second 'q'
-// right after the warning; a file deleted meanwhile is simply written.
+// Another program's version of the file, or a file made where there was
+// none, is overwritten only on a second 'q' right after the warning.
 TEST_F(Editor, QuitWarnsOfAFileChangedOnDisk)
 {
     auto expect_warning = [](const EditorTerminal &term) {
@@ -490,13 +529,6 @@ TEST_F(Editor, QuitWarnsOfAFileChangedOnDisk)
     created.type("q");
     ASSERT_TRUE(created.wait_for([&] { return created.text(30)[1] == 'C'; }));
     expect_warning(created);
-
-    EditorTerminal deleted({"level"});
-    ASSERT_TRUE(deleted.wait_for_cursor(13, 13));
-    fs::remove("level");
-    deleted.type("q");
-    ASSERT_EQ(deleted.wait_exit(), 0);
-    EXPECT_EQ(read_file("level"), level_text({1}));
 }
 
 // A level file that exists but cannot be read (here a loop of links) is
@@ -602,21 +634,19 @@ TEST_F(Editor, HangupAndTerminationKeepTheEdits)
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 4);
 }
 
-TEST_F(Editor, QuitOnAMissingFileCreatesTheDefaultLevel)
-{
-    EditorTerminal term({"new.lvl"});
-    ASSERT_TRUE(term.wait_for_cursor(13, 13));
-    term.type("Q");
-    ASSERT_EQ(term.wait_exit(), 0);
-    EXPECT_EQ(read_file("new.lvl"), default_level_text());
-    EXPECT_TRUE(ends_with(term.output(), "File saved as: new.lvl\r\n"));
-}
-
+// A failed save keeps the editor and the level. The 'q' that agreed to
+// overwrite one change on disk agrees to no later one.
 TEST_F(Editor, AFailedSaveKeepsTheEditorAndTheLevel)
 {
+    fs::create_directory("later");
+    write_level("later/level", level_text({1}));
     EditorTerminal term({"later/level"});
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
+    write_level("later/level", level_text({2}));
     term.type("3q");
+    ASSERT_TRUE(term.wait_for([&] { return line_of(term, 30) == " Changed on disk since load,"; }));
+    fs::remove_all("later");
+    term.type("q");
     ASSERT_TRUE(term.wait_for([&] { return term.text(30).substr(0, 23) == " Not saved, q to retry:"; }));
     EXPECT_EQ(term.text(31).substr(0, 29), " No such file or directory   ");
     EXPECT_EQ(term.cell(13, 13), CURSOR);
@@ -625,16 +655,20 @@ TEST_F(Editor, AFailedSaveKeepsTheEditorAndTheLevel)
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
     EXPECT_EQ(term.text(30).substr(0, 23), " Not saved, q to retry:") << "a resize is no key";
 
+    fs::create_directory("later");
+    write_level("later/level", level_text({4}));
+    term.type("q");
+    ASSERT_TRUE(term.wait_for([&] { return line_of(term, 30) == " Changed on disk since load,"; }));
+    EXPECT_EQ(read_file("later/level"), level_text({4})) << "a second change, not agreed to";
+
     // The next key brings the legend back and acts as usual.
     term.type("d");
     ASSERT_TRUE(term.wait_for_cursor(13, 14));
     expect_legend(term);
-
-    fs::create_directory("later");
-    term.type("q");
+    term.type("qq");
     ASSERT_EQ(term.wait_exit(), 0);
     EXPECT_TRUE(ends_with(term.output(), "\r\n\r\nFile saved as: later/level\r\n"));
-    EXPECT_EQ(read_file("later/level"), with_cell(default_level_text(), 13, 13, '3'));
+    EXPECT_EQ(read_file("later/level"), with_cell(level_text({1}), 13, 13, '3'));
 }
 
 TEST_F(Editor, InterruptEndsWithoutSavingAndRestoresTheTerminal)
@@ -642,22 +676,34 @@ TEST_F(Editor, InterruptEndsWithoutSavingAndRestoresTheTerminal)
     EditorTerminal term({"level"});
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
     term.send("1\x03");
-    EXPECT_NE(term.wait_exit(), -1);
+    EXPECT_EQ(term.wait_exit(), 1);
     EXPECT_TRUE(fs::is_empty(".")) << "neither the level nor a copy of the edits";
     EXPECT_TRUE(term.in_normal_mode());
 }
 
 // ---- Arguments and terminal size ------------------------------------------
 
-TEST_F(Editor, MissingOrOneCharacterPathIsRefused)
+// Paths the editor refuses before it touches anything: none, one character,
+// longer than 255 characters.
+TEST_F(Editor, PathsRefused)
 {
-    for (const std::vector<std::string> &args : {std::vector<std::string>{}, std::vector<std::string>{"x"}}) {
-        EditorTerminal term(args);
-        ASSERT_EQ(term.wait_exit(), 0);
-        EXPECT_EQ(term.output(), "You must specify a file to use (load and save)\r\n\r\n");
-        EXPECT_TRUE(term.errors().empty());
+    const std::string no_path = "You must specify a file to use (load and save)\r\n\r\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } rows[] = {
+        {{}, no_path},
+        {{"x"}, no_path},
+        {{"./" + std::string(254, 'n')},
+         "The file path is too long: at most 255 characters are allowed\r\n\r\n"},
+    };
+    for (const auto &row : rows) {
+        EditorTerminal term(row.args);
+        ASSERT_EQ(term.wait_exit(), 0) << row.says;
+        EXPECT_EQ(term.output(), row.says);
+        EXPECT_TRUE(term.errors().empty()) << row.says;
     }
-    EXPECT_FALSE(fs::exists("x"));
+    EXPECT_TRUE(fs::is_empty("."));
 }
 
 // Only the exact first arguments --help and --version are options.
@@ -680,34 +726,6 @@ TEST_F(Editor, HelpAndVersionStartNothingAndTouchNoFile)
     }
     EXPECT_TRUE(fs::exists("--help"));
     EXPECT_TRUE(fs::exists("--version")) << "a level file named like an option, after --";
-}
-
-TEST_F(Editor, TwoCharacterPathIsAcceptedAndExtraArgumentsIgnored)
-{
-    EditorTerminal term({"ab", "cd", "ef"});
-    ASSERT_TRUE(term.wait_for_cursor(13, 13));
-    term.type("q");
-    ASSERT_EQ(term.wait_exit(), 0);
-    EXPECT_TRUE(fs::exists("ab"));
-    EXPECT_FALSE(fs::exists("cd"));
-    EXPECT_TRUE(ends_with(term.output(), "File saved as: ab\r\n"));
-}
-
-TEST_F(Editor, PathLengthLimit)
-{
-    const std::string longest(255, 'n');
-    {
-        EditorTerminal term({longest});
-        ASSERT_TRUE(term.wait_for_cursor(13, 13));
-        term.type("q");
-        ASSERT_EQ(term.wait_exit(), 0);
-        EXPECT_TRUE(fs::exists(longest));
-    }
-    const std::string too_long = "./" + std::string(254, 'n');
-    EditorTerminal term({too_long});
-    ASSERT_EQ(term.wait_exit(), 0);
-    EXPECT_EQ(term.output(), "The file path is too long: at most 255 characters are allowed\r\n\r\n");
-    EXPECT_FALSE(fs::exists(std::string(253, 'n')));
 }
 
 TEST_F(Editor, TooSmallTerminalIsRefused)

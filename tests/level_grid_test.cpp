@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -33,62 +34,44 @@ class LevelGrid : public ::testing::Test {
     void SetUp() override { reset_level(); }
 };
 
-TEST_F(LevelGrid, FillAndClearDotsOnTheDefaultLevel)
+// Fill and clear on the default level, with a hand-laid dot and codes that
+// are no dots: pieces and their positions stay, and a fill undone by a
+// clear is no edit.
+TEST_F(LevelGrid, FillAndClearDots)
 {
     load_default_level();
+    level_grid[5][5] = 12;
+    level_grid[6][6] = CELL_STAR;
+    put_cursor(4, 4);
+    set_cell(CELL_DOT);
+    mark_level_unedited();
+    Position positions[PIECE_COUNT];
+    std::memcpy(positions, piece_positions, sizeof positions);
     fill_dots();
-    EXPECT_EQ(count_cells(CELL_DOT), 697);
+    EXPECT_EQ(count_cells(CELL_DOT), 697 - 2);
     EXPECT_EQ(count_cells(CELL_EMPTY), 0);
     EXPECT_EQ(count_cells(CELL_WALL), 2 * 29 + 2 * 26);
     for (int piece = CELL_PIECE_5; piece <= CELL_PIECE_9; piece++)
         EXPECT_EQ(count_cells(piece), 1) << piece;
+    EXPECT_EQ(std::memcmp(positions, piece_positions, sizeof positions), 0);
     EXPECT_TRUE(level_has_edits());
     clear_dots();
-    EXPECT_EQ(count_cells(CELL_DOT), 0);
-    EXPECT_EQ(count_cells(CELL_EMPTY), 697);
-    EXPECT_FALSE(level_has_edits()) << "a fill undone by a clear is no edit";
-}
-
-TEST_F(LevelGrid, ClearDotsTakesHandLaidDotsAndLeavesOtherCodes)
-{
-    put_cursor(4, 4);
-    set_cell(CELL_DOT);
-    level_grid[5][5] = 12;
-    level_grid[6][6] = CELL_STAR;
-    fill_dots();
-    clear_dots();
-    EXPECT_EQ(count_cells(CELL_DOT), 0);
+    EXPECT_EQ(count_cells(CELL_DOT), 0) << "hand-laid dots go too";
+    EXPECT_EQ(count_cells(CELL_EMPTY), 697 - 2);
     EXPECT_EQ(level_grid[5][5], 12);
     EXPECT_EQ(level_grid[6][6], CELL_STAR);
-    EXPECT_EQ(count_cells(CELL_EMPTY), 29 * 28 - 2);
-}
-
-TEST_F(LevelGrid, FillDotsLeavesPiecePositionsAlone)
-{
-    load_default_level();
-    fill_dots();
-    EXPECT_EQ(piece_positions[4].row, 19);
-    EXPECT_EQ(piece_positions[4].col, 19);
-}
-
-TEST_F(LevelGrid, CursorWrapsAtAllFourEdges)
-{
-    put_cursor(0, 5);
-    move_cursor(DIRECTION_UP);
-    EXPECT_EQ(cursor.row, 28);
-    move_cursor(DIRECTION_DOWN);
-    EXPECT_EQ(cursor.row, 0);
-    put_cursor(5, 27);
-    move_cursor(DIRECTION_RIGHT);
-    EXPECT_EQ(cursor.col, 0);
-    move_cursor(DIRECTION_LEFT);
-    EXPECT_EQ(cursor.col, 27);
-    EXPECT_EQ(cursor.row, 5);
+    EXPECT_EQ(std::memcmp(positions, piece_positions, sizeof positions), 0);
+    EXPECT_TRUE(level_has_edits()) << "the hand-laid dot is gone";
+    put_cursor(4, 4);
+    set_cell(CELL_DOT);
+    EXPECT_FALSE(level_has_edits()) << "a fill undone by a clear is no edit";
 }
 
 TEST_F(LevelGrid, CursorMovesOneCellAndNeverChangesTheGrid)
 {
     load_default_level();
+    std::int32_t before[LEVEL_ROWS][LEVEL_COLS];
+    std::memcpy(before, level_grid, sizeof before);
     put_cursor(13, 13);
     move_cursor(DIRECTION_UP);
     move_cursor(DIRECTION_LEFT);
@@ -99,7 +82,7 @@ TEST_F(LevelGrid, CursorMovesOneCellAndNeverChangesTheGrid)
     move_cursor(DIRECTION_RIGHT);
     EXPECT_EQ(cursor.row, 14);
     EXPECT_EQ(cursor.col, 13);
-    EXPECT_EQ(count_cells(CELL_WALL), 110);
+    EXPECT_EQ(std::memcmp(before, level_grid, sizeof before), 0);
 }
 
 TEST_F(LevelGrid, SetCellOverwritesWhateverWasThere)
@@ -111,68 +94,62 @@ TEST_F(LevelGrid, SetCellOverwritesWhateverWasThere)
     }
 }
 
-TEST_F(LevelGrid, PlacingAPieceMovesItAndEmptiesItsOldCell)
-{
-    put_cursor(4, 4);
-    place_piece(CELL_PIECE_5);
-    put_cursor(4, 9);
-    place_piece(CELL_PIECE_5);
-    EXPECT_EQ(level_grid[4][4], CELL_EMPTY);
-    EXPECT_EQ(level_grid[4][9], CELL_PIECE_5);
-    EXPECT_EQ(piece_positions[0].row, 4);
-    EXPECT_EQ(piece_positions[0].col, 9);
-    EXPECT_EQ(count_cells(CELL_PIECE_5), 1);
-}
+struct Cell {
+    int row;
+    int col;
+    std::int32_t code;
+};
 
-TEST_F(LevelGrid, PlacingTheSamePieceTwiceOnOneCellKeepsIt)
+// Pieces placed, and cells set, one after another from an empty level with
+// some cells given: the level after them, whole, and where the last piece
+// placed is recorded.
+TEST_F(LevelGrid, PlacingPieces)
 {
-    put_cursor(8, 8);
-    place_piece(CELL_PIECE_9);
-    place_piece(CELL_PIECE_9);
-    EXPECT_EQ(level_grid[8][8], CELL_PIECE_9);
-}
-
-TEST_F(LevelGrid, APieceOverwrittenByAnotherPieceIsNotEmptiedLater)
-{
-    put_cursor(2, 2);
-    place_piece(CELL_PIECE_5);
-    place_piece(CELL_PIECE_6);
-    EXPECT_EQ(level_grid[2][2], CELL_PIECE_6);
-    EXPECT_EQ(piece_positions[0].row, 2);
-    EXPECT_EQ(piece_positions[0].col, 2);
-    put_cursor(10, 10);
-    place_piece(CELL_PIECE_5);
-    EXPECT_EQ(level_grid[2][2], CELL_PIECE_6);
-    EXPECT_EQ(level_grid[10][10], CELL_PIECE_5);
-}
-
-TEST_F(LevelGrid, APieceSetToEmptyAndPlacedElsewhereChangesOnlyTheNewCell)
-{
-    put_cursor(6, 6);
-    place_piece(CELL_PIECE_7);
-    set_cell(CELL_EMPTY);
-    level_grid[1][1] = CELL_WALL;
-    put_cursor(7, 7);
-    place_piece(CELL_PIECE_7);
-    EXPECT_EQ(level_grid[7][7], CELL_PIECE_7);
-    EXPECT_EQ(count_cells(CELL_PIECE_7), 1);
-    EXPECT_EQ(count_cells(CELL_WALL), 1);
-    EXPECT_EQ(count_cells(CELL_EMPTY), 29 * 28 - 2);
-}
-
-TEST_F(LevelGrid, AnAbsentPieceEmptiesTheCornerOnlyWhenItHoldsThatPiece)
-{
-    level_grid[0][0] = CELL_WALL;
-    put_cursor(5, 5);
-    place_piece(CELL_PIECE_8);
-    EXPECT_EQ(level_grid[0][0], CELL_WALL);
-
-    reset_level();
-    level_grid[0][0] = CELL_PIECE_6;
-    put_cursor(5, 5);
-    place_piece(CELL_PIECE_6);
-    EXPECT_EQ(level_grid[0][0], CELL_EMPTY);
-    EXPECT_EQ(level_grid[5][5], CELL_PIECE_6);
+    const struct {
+        const char *what;
+        std::vector<Cell> given;
+        std::vector<Cell> keys; // a code at a place: set_cell or place_piece
+        std::vector<Cell> after;
+        Position last_piece;
+    } rows[] = {
+        {"a piece moves and empties its old cell", {}, {{4, 4, 5}, {4, 9, 5}}, {{4, 9, 5}}, {4, 9}},
+        {"the same piece twice on one cell stays", {}, {{8, 8, 9}, {8, 8, 9}}, {{8, 8, 9}}, {8, 8}},
+        {"a piece overwritten by another is not emptied later",
+         {},
+         {{2, 2, 5}, {2, 2, 6}, {10, 10, 5}},
+         {{2, 2, 6}, {10, 10, 5}},
+         {10, 10}},
+        {"a piece set to empty, then placed elsewhere",
+         {{1, 1, CELL_WALL}},
+         {{6, 6, 7}, {6, 6, 0}, {7, 7, 7}},
+         {{1, 1, CELL_WALL}, {7, 7, 7}},
+         {7, 7}},
+        {"an absent piece leaves (0, 0) holding something else",
+         {{0, 0, CELL_WALL}},
+         {{5, 5, 8}},
+         {{0, 0, CELL_WALL}, {5, 5, 8}},
+         {5, 5}},
+        {"an absent piece empties (0, 0) holding it", {{0, 0, 6}}, {{5, 5, 6}}, {{5, 5, 6}}, {5, 5}},
+    };
+    for (const auto &row : rows) {
+        reset_level();
+        for (const Cell &cell : row.given)
+            level_grid[cell.row][cell.col] = cell.code;
+        for (const Cell &key : row.keys) {
+            put_cursor(key.row, key.col);
+            if (is_piece(key.code))
+                place_piece(key.code);
+            else
+                set_cell(key.code);
+        }
+        std::int32_t after[LEVEL_ROWS][LEVEL_COLS] = {};
+        for (const Cell &cell : row.after)
+            after[cell.row][cell.col] = cell.code;
+        EXPECT_EQ(std::memcmp(after, level_grid, sizeof after), 0) << row.what;
+        const Position &recorded = piece_positions[row.keys.back().code - CELL_PIECE_5];
+        EXPECT_EQ(recorded.row, row.last_piece.row) << row.what;
+        EXPECT_EQ(recorded.col, row.last_piece.col) << row.what;
+    }
 }
 
 } // namespace

@@ -70,7 +70,8 @@ class LevelSave : public TempFolderTest {
 };
 
 // Which changes of the level file since it was loaded count: any change of
-// size, time (to the nanosecond) or file; a deletion and a FIFO do not.
+// size, time (to the nanosecond) or file; a deletion and a FIFO do not. A
+// change is left as it is until the user agrees to overwrite it.
 TEST_F(LevelSave, WhatCountsAsAChangeOnDisk)
 {
     const struct timespec loaded_at[2] = {{1000000000, 500}, {1000000000, 500}};
@@ -119,7 +120,14 @@ TEST_F(LevelSave, WhatCountsAsAChangeOnDisk)
         set_time(loaded_at);
         load("level");
         row.change();
+        const bool warned = row.outcome == SAVE_CHANGED_ON_DISK;
+        const std::string changed = warned ? read_file("level") : "";
         EXPECT_EQ(save(LOSE_ORIGINAL), row.outcome) << row.what;
+        if (warned) {
+            EXPECT_EQ(read_file("level"), changed) << row.what;
+            EXPECT_EQ(save({true, true, false}), SAVE_DONE) << row.what;
+            EXPECT_EQ(read_file("level"), level_text({1})) << row.what;
+        }
         unlink("level");
     }
     close(fifo_reader);
@@ -174,19 +182,6 @@ TEST_F(LevelSave, ADamagedOriginalGoneOrUnreadableBeforeTheSave)
     EXPECT_EQ(save(OVERWRITE_CHANGED), SAVE_FAILED);
     EXPECT_EQ(last_error, EISDIR);
     EXPECT_EQ(files_in_folder(), 1u) << "no copy of a folder";
-}
-
-TEST_F(LevelSave, ChangedOnDiskWarnsUntilTheUserAgrees)
-{
-    write_file(path("level"), level_text({1}));
-    load("level");
-    write_file(path("level"), level_text({2}));
-    EXPECT_EQ(save(), SAVE_CHANGED_ON_DISK);
-    EXPECT_EQ(read_file(path("level")), level_text({2}));
-    EXPECT_EQ(save(OVERWRITE_CHANGED), SAVE_DONE);
-    EXPECT_EQ(read_file(path("level")), level_text({1}));
-    unlink(path("level").c_str());
-    EXPECT_EQ(save(), SAVE_DONE) << "a file deleted meanwhile is no change";
 }
 
 // Names too long for a suffix are cut so that the copies fit the folder.

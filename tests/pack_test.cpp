@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,14 @@ TEST_F(PackCommands, WithoutATerminal)
         EXPECT_EQ(level == std::string("-") ? output : read_file("-"), sound) << level;
     }
     EXPECT_EQ(files_in_folder(), 7u) << "nothing else written";
+
+    // A reader that goes away ends a command quietly, by SIGPIPE, as it
+    // ends cat.
+    int status = std::system("bash -c '" QUORVELLA_EDIT
+                             " --check $(yes short | head -n 3000) 2>errors | head -c 1 >/dev/null; "
+                             "exit ${PIPESTATUS[0]}'");
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGPIPE);
+    EXPECT_EQ(read_file("errors"), "");
 }
 
 // Standard input on a terminal ends at the first Ctrl-D, as with cat; the

@@ -78,6 +78,9 @@ static void save_and_quit()
                      "q again to overwrite it (" + std::string(std::strerror(error)) + ")"});
         break;
     case SAVE_FAILED:
+        // The version on disk has been taken anew: a change after it is
+        // another program's new work, to be warned of again.
+        consent.overwrite_changed_file = false;
         show_notice(SAVE_FAILURE, {"Not saved, q to retry:", std::strerror(error)});
         break;
     }
