@@ -16,6 +16,10 @@ cmake -S "$root" -B "$build" -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Nothing here depends on the caller's home: npm's cache and git's identity
+# are the run's own.
+export npm_config_cache="$work/npm" GIT_AUTHOR_NAME=glue GIT_AUTHOR_EMAIL=glue@example.org \
+    GIT_COMMITTER_NAME=glue GIT_COMMITTER_EMAIL=glue@example.org
 passed=0
 failed=0
 # check NAME WANTED_STATUS COMMAND...: the command's status and output,
