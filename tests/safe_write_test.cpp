@@ -43,11 +43,13 @@ enum Action {
     SAVE_TO_FIFO,    // "level", a FIFO with a reader, written
     SAVE_NEW,        // "level" created
     NEW_FILE_THRICE, // "level.save", "level.save.1" and "level.save.2" created
+    OPEN,            // "source" opened without waiting, and closed
 };
 
 bool replaces_a_level(Action action)
 {
-    return action != COPY && action != SAVE_NEW && action != NEW_FILE_THRICE && action != SAVE_TO_FIFO;
+    return action != COPY && action != SAVE_NEW && action != NEW_FILE_THRICE && action != SAVE_TO_FIFO &&
+           action != OPEN;
 }
 
 std::string link_name(int number)
@@ -101,6 +103,14 @@ int run(Action action)
         return replace_file(link_name(MOST_LINKS), NEW_TEXT);
     case SAVE_VIA_LOOP:
         return replace_file(link_name(MOST_LINKS + 1), NEW_TEXT);
+    case OPEN: {
+        // A descriptor that failed is -1, so that no caller closes it twice.
+        int fd = STDIN_FILENO;
+        int error = open_without_fifo_wait("source", O_RDONLY, &fd);
+        if (fd != -1)
+            close(fd);
+        return error == 0 || fd == -1 ? error : LEFT_OPEN;
+    }
     case NEW_FILE_THRICE: {
         int error = 0;
         for (const char *text : {"first", "second", "3"})
@@ -254,6 +264,7 @@ TEST_F(SafeWrite, WhereTheSystemFailsOrLacksACall)
          SAVE_IN_PLACE,
          EIO,
          "level=o3000/751 other=o3000 in place"},
+        {"an open that cannot be made to wait", {{SYS_fcntl, EIO}}, OPEN, EIO, ""},
         {"a status that cannot be read in place",
          {no_fstat},
          SAVE_IN_PLACE,
