@@ -112,7 +112,7 @@ static void count_lines(Input *input, const char *end)
 }
 
 // A file of little but blanks is read at the speed of the disk.
-int take_after_blanks(Input *input)
+void skip_blanks(Input *input)
 {
     for (;;) {
         const char *at = input->next;
@@ -129,10 +129,8 @@ int take_after_blanks(Input *input)
         keep_marked(input, at);
         input->offset += at - input->next;
         input->next = at;
-        if (input->next != input->end)
-            return take(input);
-        if (!read_piece(input))
-            return EOF;
+        if (input->next != input->end || !read_piece(input))
+            return;
     }
 }
 

@@ -38,9 +38,10 @@ void input_from_text(Input *input, const char *text, std::size_t size);
 int take(Input *input);
 // Puts back the byte just taken (EOF puts back nothing).
 void put_back(Input *input, int ch);
-// The next byte that is not a blank (space, tab, line end, vertical tab,
-// form feed, carriage return), or EOF; blanks are skipped a piece at a time.
-int take_after_blanks(Input *input);
+// Takes the blanks (space, tab, line end, vertical tab, form feed,
+// carriage return) up to the next byte that is none, or the end; a piece
+// at a time.
+void skip_blanks(Input *input);
 
 // What has not been taken yet of the piece in hand, or else the next piece,
 // taken whole: false at the end of the input or after a failed read.

@@ -30,12 +30,11 @@ enum NumberRead { NUMBER, LONE_SIGN, NO_NUMBER, NO_MORE };
 // says so). *start is where the number, or what it failed on, begins.
 static NumberRead read_number(Input *input, std::int32_t *value, Place *start, bool *clamped)
 {
-    int ch = take_after_blanks(input);
+    skip_blanks(input);
     *start = place_of_next(input);
+    int ch = take(input);
     if (ch == EOF)
         return NO_MORE;
-    start->offset--;
-    start->column--;
     bool negative = false;
     bool signed_number = ch == '+' || ch == '-';
     if (signed_number) {
