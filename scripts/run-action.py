@@ -20,7 +20,7 @@ def main():
     folder = os.path.abspath(sys.argv[1])
     with open(os.path.join(folder, "action.yml"), encoding="utf-8") as file:
         action = yaml.safe_load(file)
-    values = {name: str(spec.get("default", "")) for name, spec in action.get("inputs", {}).items()}
+    values = {name: str(given.get("default", "")) for name, given in action.get("inputs", {}).items()}
     for argument in sys.argv[2:]:
         name, _, value = argument.partition("=")
         if name not in values:
