@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <sstream>
@@ -30,6 +31,7 @@ const std::string SOURCE_TEXT(200000, 's');
 // a descriptor open or the signal mask changed.
 constexpr int LEFT_OPEN = 250;
 constexpr int MASK_CHANGED = 251;
+constexpr int ANOTHER_NAME = 252; // a copy not created under the name expected
 // The kernel follows 40 symbolic links, and so does a save.
 constexpr int MOST_LINKS = 40;
 
@@ -44,12 +46,13 @@ enum Action {
     SAVE_NEW,        // "level" created
     NEW_FILE_THRICE, // "level.save", "level.save.1" and "level.save.2" created
     OPEN,            // "source" opened without waiting, and closed
+    LAST_NEW_FILES,  // "level.save.32767", the last numbered name, then one more
 };
 
 bool replaces_a_level(Action action)
 {
     return action != COPY && action != SAVE_NEW && action != NEW_FILE_THRICE && action != SAVE_TO_FIFO &&
-           action != OPEN;
+           action != OPEN && action != LAST_NEW_FILES;
 }
 
 std::string link_name(int number)
@@ -75,6 +78,10 @@ void prepare(Action action)
     if (action == SAVE_VIA_LINKS || action == SAVE_VIA_LOOP)
         for (int number = 1; number <= MOST_LINKS + 1; number++)
             symlink(number == 1 ? "level" : link_name(number - 1).c_str(), link_name(number).c_str());
+    // Every name but the last a copy may take.
+    for (int number = 0; action == LAST_NEW_FILES && number < SHRT_MAX; number++)
+        close(open(number == 0 ? "level.save" : ("level.save." + std::to_string(number)).c_str(),
+                   O_WRONLY | O_CREAT, 0600));
     if (action == SAVE_TO_FIFO) {
         unlink("level");
         mkfifo("level", 0600);
@@ -110,6 +117,12 @@ int run(Action action)
         if (fd != -1)
             close(fd);
         return error == 0 || fd == -1 ? error : LEFT_OPEN;
+    }
+    case LAST_NEW_FILES: {
+        int error = create_new_file("level", ".save", "last", 0600, &created);
+        if (error != 0 || created != "level.save." + std::to_string(SHRT_MAX))
+            return ANOTHER_NAME;
+        return create_new_file("level", ".save", "past", 0600, &created);
     }
     case NEW_FILE_THRICE: {
         int error = 0;
@@ -284,6 +297,7 @@ TEST_F(SafeWrite, WhereTheSystemFailsOrLacksACall)
         {"a name refused", {{SYS_link, EACCES}}, NEW_FILE_THRICE, EACCES, ""},
         {"a folder gone", {{SYS_link, ENOENT}}, NEW_FILE_THRICE, ENOENT, ""},
         {"a name too long", {{SYS_link, ENAMETOOLONG}}, NEW_FILE_THRICE, ENAMETOOLONG, ""},
+        {"the last numbered name, and none after it", {}, LAST_NEW_FILES, EEXIST, ""},
         {"a copy that cannot take its mode", {{SYS_fchmod, EPERM}}, NEW_FILE_THRICE, EPERM, ""},
         {"a copy with nowhere to go", {no_new_file}, NEW_FILE_THRICE, EACCES, ""},
         {"a failed flush", {{SYS_fsync, EIO}}, SAVE, EIO, old_kept},
