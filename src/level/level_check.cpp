@@ -74,9 +74,7 @@ static std::string describe_or_end(int ch)
 // where it lost text, that has been said.
 static void judge_form(const ReadReport &report, std::vector<Finding> *findings)
 {
-    bool text_lost = report.stuck.offset >= 0 || report.end.offset >= 0 || !report.lone_signs.empty() ||
-                     !report.clamped.empty();
-    if (report.form_break.offset < 0 || text_lost)
+    if (report.form_break.offset < 0 || level_loses_text(report))
         return;
     findings->push_back(
         {SEVERITY_WARNING, report.form_break,

@@ -188,8 +188,7 @@ void read_grid(Input *input, ReadReport *report, Grid &grid, Position *pieces)
 
 void read_to_the_end(Input *input, ReadReport *report)
 {
-    if (report->form_break.offset >= 0 || report->end.offset >= 0 || report->stuck.offset >= 0 ||
-        report->error != 0 || !report->lone_signs.empty() || !report->clamped.empty())
+    if (report->form_break.offset >= 0 || report->error != 0 || level_loses_text(*report))
         return;
     // After the last number: its space, the row's line end, and the '1'.
     const int wanted[] = {' ', '\n', '1', EOF};
@@ -207,6 +206,11 @@ void read_to_the_end(Input *input, ReadReport *report)
             return;
         }
     }
+}
+
+bool level_loses_text(const ReadReport &report)
+{
+    return level_is_damaged(report) || report.end.offset >= 0 || !report.lone_signs.empty();
 }
 
 bool level_is_damaged(const ReadReport &report)

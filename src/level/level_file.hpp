@@ -82,6 +82,9 @@ void read_to_the_end(Input *input, ReadReport *report);
 // Whether the reader lost part of the text: it stopped, before it had the
 // whole grid, at something no number begins with, or it clamped a number.
 bool level_is_damaged(const ReadReport &report);
+// Whether any text of the file is left out of the grid: damaged, short, or
+// with a lone sign, so that its form says nothing more.
+bool level_loses_text(const ReadReport &report);
 
 // Fills the grid and the piece positions from level_path; a file that cannot
 // be opened gives the default level instead, silently. Never fails. What it
