@@ -607,13 +607,16 @@ TEST_F(Editor, HangupAndTerminationKeepTheEdits)
         EXPECT_EQ(term.wait_exit(), 0);
     }
     EXPECT_EQ(read_file("level.save"), with_cell(level_text({1}), 13, 13, '4'));
-    // The next start names the copy, newer than the level, until a key.
+    // The next start names the copy, newer than the level, until a key that
+    // comes once it is on screen: keys typed ahead act, but dismiss nothing
+    // and save nothing.
     EditorTerminal term({"level"});
-    Picture named = screen_of(level_text({1}), 13, 13);
+    term.type("dq");
+    Picture named = screen_of(level_text({1}), 13, 14);
     named[30] = " Newer edits kept in:";
     named[31] = " level.save";
     EXPECT_TRUE(term.wait_for_picture(named, COLOUR_KEYS));
-    term.type("3d");
+    term.type("a3d");
     ASSERT_TRUE(term.wait_for_cursor(13, 14));
     term.send_signal(SIGTERM);
     ASSERT_EQ(term.wait_exit(), 0);
@@ -816,10 +819,19 @@ TEST_F(Editor, UnusableTerminalOrKeyboardAtItsEndEndsTheEditor)
 
     Launch keyboard_at_eof;
     keyboard_at_eof.keyboard_at_eof = true;
-    EditorTerminal term({"level"}, 40, 80, keyboard_at_eof);
-    ASSERT_EQ(term.wait_exit(), 0);
-    EXPECT_TRUE(term.in_normal_mode());
-    EXPECT_FALSE(fs::exists("level"));
+    // A wait for keys that fails for good ends the editor as a hangup does,
+    // instead of spinning.
+    Launch wait_fails;
+    wait_fails.program = "/usr/bin/strace";
+    for (const auto &[args, launch] :
+         {std::pair{std::vector<std::string>{"level"}, keyboard_at_eof},
+          std::pair{std::vector<std::string>{"-o/dev/null", "-einject=ppoll:error=ENOMEM", QUORVELLA_EDIT, "level"},
+                    wait_fails}}) {
+        EditorTerminal term(args, 40, 80, launch);
+        ASSERT_EQ(term.wait_exit(), 0) << args[0];
+        EXPECT_TRUE(term.in_normal_mode());
+        EXPECT_FALSE(fs::exists("level"));
+    }
 }
 
 // ---- Terminal traffic -------------------------------------------------------

@@ -156,6 +156,8 @@ const std::vector<Row> ANY_TERMINAL = {
     {"any bytes in a string", bytes("\x1bP") + std::vector<int>{0, 0xFF} + bytes("\x1b\\d"), bytes("d")},
     {"a string broken off by a key", bytes("\x1bPqq\x1bwd"), bytes("wd")},
     {"a string in pieces", bytes("\x1bP1+r6b63") + std::vector<int>{GAP} + bytes("75=1b\x1b\\d"), bytes("d")},
+    {"a typist after Alt-]", bytes("\x1b]") + std::vector<int>{GAP} + bytes("w") + std::vector<int>{GAP} + bytes("d"),
+     bytes("d")},
     {"a string that stops coming", bytes("\x1bP1+r6b") + std::vector<int>{PAUSE} + bytes("fd"), bytes("fd")},
     {"a CSI that stops coming", bytes("\x1b[1;") + std::vector<int>{PAUSE} + bytes("5d"), bytes("5d")},
     {"ST that stops half way", bytes("\x1b]0;x\x1b") + std::vector<int>{PAUSE} + bytes("\\d"), bytes("\\d")},
@@ -205,8 +207,8 @@ TEST(KeyFilter, WaitsOnlyWhileASequenceIsUnderWay)
     EXPECT_EQ(key_wait_ms(600), SEQUENCE_WAIT_MS - 500) << "asking changes nothing";
     EXPECT_EQ(key_wait_ms(100 + SEQUENCE_WAIT_MS), -1);
     EXPECT_EQ(filter_key('[', 1099), ERR) << "in time: a sequence";
-    EXPECT_EQ(filter_key('1', 1099 + SEQUENCE_WAIT_MS - 1), ERR);
-    EXPECT_EQ(filter_key('1', 1098 + 2 * SEQUENCE_WAIT_MS), '1') << "too late: a key";
+    EXPECT_EQ(key_wait_ms(1099), 1) << "the time counts from the Escape";
+    EXPECT_EQ(filter_key('1', 1100), '1') << "too late: a key";
 }
 
 } // namespace

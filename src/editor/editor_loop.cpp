@@ -10,6 +10,7 @@
 #include "level/level_save.hpp"
 #include "looks/printable.hpp"
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -168,7 +169,12 @@ static Wakening wait_for_signal_or_input(long timeout_ms)
 {
     struct pollfd keyboard = {STDIN_FILENO, POLLIN, 0};
     struct timespec timeout = {static_cast<time_t>(timeout_ms / 1000), (timeout_ms % 1000) * 1000000};
-    if (ppoll(&keyboard, 1, timeout_ms < 0 ? nullptr : &timeout, mask_while_waiting()) <= 0)
+    int ready = ppoll(&keyboard, 1, timeout_ms < 0 ? nullptr : &timeout, mask_while_waiting());
+    // A wait that fails for any reason but a signal would fail again at
+    // once, and the loop would spin: nobody can be heard any more.
+    if (ready == -1 && errno != EINTR)
+        return KEYBOARD_GONE;
+    if (ready <= 0)
         return WOKEN;
     if (keyboard.revents & (POLLHUP | POLLERR | POLLNVAL))
         return KEYBOARD_GONE;
@@ -227,17 +233,26 @@ static int read_key()
     end_after_hangup();
 }
 
+// Whether the notice on hand comes from start-up and has not been on
+// screen yet.
+static bool start_up_notice_unpainted()
+{
+    bool from_start_up = notice_kind == LEVEL_NOT_READ || notice_kind == NEWER_EDITS;
+    return from_start_up && !notice_painted;
+}
+
 // Whether start-up has something to say that has not been on screen yet.
 static bool start_up_notice_unseen()
 {
-    bool from_start_up = notice_kind == LEVEL_NOT_READ || notice_kind == NEWER_EDITS;
-    return next_notice_kind != NO_NOTICE || (from_start_up && !notice_painted);
+    return next_notice_kind != NO_NOTICE || start_up_notice_unpainted();
 }
 
 // 'q' at a warning the user could see agrees to what it warns of; any
 // other key takes back what was agreed. Any key, but no resize, dismisses
-// the notice. A 'q' while start-up has something unseen to say only brings
-// it on screen, so that every start-up notice is seen before a save.
+// the notice, except a start-up notice that has not been on screen: keys
+// typed ahead act, and it stays. A 'q' while start-up has something unseen
+// to say only brings it on screen, so that every start-up notice is seen
+// before a save.
 static void handle_key()
 {
     int key = read_key();
@@ -257,7 +272,8 @@ static void handle_key()
         consent.lose_damaged_original = true;
     else if (notice_kind == UNREAD_FILE_WARNING && notice_is_visible())
         consent.overwrite_unread_file = true;
-    dismiss_notice();
+    if (!start_up_notice_unpainted())
+        dismiss_notice();
     act_on_key(key);
 }
 

@@ -27,6 +27,8 @@ enum FilterState {
 };
 
 static FilterState state = PLAIN;
+// When the sequence under way has had its time, counted from its start, not
+// from its last byte: after Alt-] a typist loses at most that first second.
 static long deadline_ms;
 // Whether any byte of the sequence under way came after ESC [ or ESC O,
 // and whether all of them were digits, as in the parameters of a key.
@@ -103,30 +105,29 @@ void prepare_key_filter()
 }
 
 // The key is swallowed; the sequence goes on in the state given.
-static int swallow(FilterState next, long now_ms)
+static int swallow(FilterState next)
 {
     state = next;
-    deadline_ms = now_ms + SEQUENCE_WAIT_MS;
     return ERR;
 }
 
-static int expect_raw_bytes(int count, long now_ms)
+static int expect_raw_bytes(int count)
 {
     raw_bytes_left = count;
-    return swallow(IN_RAW_BYTES, now_ms);
+    return swallow(IN_RAW_BYTES);
 }
 
-static int expect_control_sequence(FilterState kind, long now_ms)
+static int expect_control_sequence(FilterState kind)
 {
     sequence_has_bytes = false;
     sequence_is_digits = true;
-    return swallow(kind, now_ms);
+    return swallow(kind);
 }
 
-static int expect_string(bool ends_at_bell, long now_ms)
+static int expect_string(bool ends_at_bell)
 {
     string_ends_at_bell = ends_at_bell;
-    return swallow(IN_STRING, now_ms);
+    return swallow(IN_STRING);
 }
 
 // The sequence is over: it stands for the key given, or for none (ERR).
@@ -158,39 +159,39 @@ static int number_pad_digit_for_code(int key)
     return found != number_pad_keys.end() ? found->digit : ERR;
 }
 
-static int take_plain_key(int key, long now_ms)
+static int take_plain_key(int key)
 {
     if (key == ESCAPE)
-        return swallow(AFTER_ESCAPE, now_ms);
+        return swallow(AFTER_ESCAPE);
     if (key == KEY_MOUSE)
-        return mouse_report_is_raw ? expect_raw_bytes(3, now_ms)
-                                   : expect_control_sequence(IN_CONTROL_SEQUENCE, now_ms);
+        return mouse_report_is_raw ? expect_raw_bytes(3)
+                                   : expect_control_sequence(IN_CONTROL_SEQUENCE);
     int digit = number_pad_digit_for_code(key);
     return digit != ERR ? digit : key;
 }
 
-static int after_escape(int key, long now_ms)
+static int after_escape(int key)
 {
     switch (key) {
     case '[':
-        return expect_control_sequence(IN_CONTROL_SEQUENCE, now_ms);
+        return expect_control_sequence(IN_CONTROL_SEQUENCE);
     case 'O':
-        return expect_control_sequence(IN_SS3, now_ms);
+        return expect_control_sequence(IN_SS3);
     case '?':
-        return swallow(IN_VT52_KEYPAD, now_ms);
+        return swallow(IN_VT52_KEYPAD);
     case ']':
-        return expect_string(true, now_ms);
+        return expect_string(true);
     case 'P':
     case '_':
     case '^':
     case 'X':
-        return expect_string(false, now_ms);
+        return expect_string(false);
     default:
         return NOT_PART;
     }
 }
 
-static int in_control_sequence(int key, long now_ms)
+static int in_control_sequence(int key)
 {
     bool first = !sequence_has_bytes;
     sequence_has_bytes = true;
@@ -201,22 +202,22 @@ static int in_control_sequence(int key, long now_ms)
     // The Linux console's F1 to F5 are ESC [ [ and a letter.
     if (is_parameter_or_intermediate(key) || (key == '[' && first)) {
         sequence_is_digits = sequence_is_digits && key >= '0' && key <= '9';
-        return swallow(IN_CONTROL_SEQUENCE, now_ms);
+        return swallow(IN_CONTROL_SEQUENCE);
     }
     // ESC [ M is no key any terminal sends: an old-style mouse report that
     // curses did not decode.
     if (key == 'M' && first)
-        return expect_raw_bytes(3, now_ms);
+        return expect_raw_bytes(3);
     return is_final_byte(key) ? end_sequence(ERR) : NOT_PART;
 }
 
 // A number pad digit comes without parameters; with them (a modifier) it
 // is a chord, which acts as nothing.
-static int in_ss3(int key, long now_ms)
+static int in_ss3(int key)
 {
     if (is_parameter_or_intermediate(key)) {
         sequence_has_bytes = true;
-        return swallow(IN_SS3, now_ms);
+        return swallow(IN_SS3);
     }
     if (!is_final_byte(key))
         return NOT_PART;
@@ -232,43 +233,43 @@ static int in_vt52_keypad(int key)
     return NOT_PART;
 }
 
-static int in_string(int key, long now_ms)
+static int in_string(int key)
 {
     if (key == ESCAPE)
-        return swallow(IN_STRING_AFTER_ESCAPE, now_ms);
+        return swallow(IN_STRING_AFTER_ESCAPE);
     if (key == BELL && string_ends_at_bell)
         return end_sequence(ERR);
-    return is_byte(key) ? swallow(IN_STRING, now_ms) : NOT_PART;
+    return is_byte(key) ? swallow(IN_STRING) : NOT_PART;
 }
 
 // Whether the key ends or continues the sequence under way: ERR when it is
 // swallowed, the key the sequence stands for when it ends as one, NOT_PART
 // when it cannot be part of it.
-static int continue_sequence(int key, long now_ms)
+static int continue_sequence(int key)
 {
     switch (state) {
     case PLAIN:
         return NOT_PART;
     case AFTER_ESCAPE:
-        return after_escape(key, now_ms);
+        return after_escape(key);
     case IN_CONTROL_SEQUENCE:
-        return in_control_sequence(key, now_ms);
+        return in_control_sequence(key);
     case IN_SS3:
-        return in_ss3(key, now_ms);
+        return in_ss3(key);
     case IN_VT52_KEYPAD:
         return in_vt52_keypad(key);
     case IN_STRING:
-        return in_string(key, now_ms);
+        return in_string(key);
     case IN_STRING_AFTER_ESCAPE:
         // Anything but ST after an Escape breaks the string off, and the
         // Escape begins whatever comes next, as a terminal takes it.
-        return key == '\\' ? end_sequence(ERR) : after_escape(key, now_ms);
+        return key == '\\' ? end_sequence(ERR) : after_escape(key);
     case IN_RAW_BYTES:
         break;
     }
     if (!is_byte(key))
         return NOT_PART;
-    return --raw_bytes_left > 0 ? swallow(IN_RAW_BYTES, now_ms) : end_sequence(ERR);
+    return --raw_bytes_left > 0 ? swallow(IN_RAW_BYTES) : end_sequence(ERR);
 }
 
 static void forget_expired_sequence(long now_ms)
@@ -280,12 +281,15 @@ static void forget_expired_sequence(long now_ms)
 int filter_key(int key, long now_ms)
 {
     forget_expired_sequence(now_ms);
-    int result = continue_sequence(key, now_ms);
+    int result = continue_sequence(key);
     if (result != NOT_PART)
         return result;
     // Not part of a sequence after all: the key stands for itself.
     state = PLAIN;
-    return take_plain_key(key, now_ms);
+    result = take_plain_key(key);
+    if (state != PLAIN)
+        deadline_ms = now_ms + SEQUENCE_WAIT_MS;
+    return result;
 }
 
 long key_wait_ms(long now_ms)

@@ -16,9 +16,11 @@
 #ifndef QUORVELLA_EDITOR_KEY_FILTER_HPP
 #define QUORVELLA_EDITOR_KEY_FILTER_HPP
 
-// How long the rest of a sequence may take to come, byte by byte. Longer
-// than curses waits after an Escape, so that a link too slow for curses
-// cannot split a sequence into keys either.
+// How long a whole sequence or string may take to come, from its Escape
+// on. Longer than curses waits after an Escape, so that a link too slow for
+// curses cannot split a sequence into keys either; and a limit on the
+// whole, not on the gap between bytes, so that a typist after Alt-] loses
+// no more than that first second.
 constexpr long SEQUENCE_WAIT_MS = 1000;
 
 // Reads from the terminal description how the rest of a mouse report
