@@ -47,7 +47,7 @@ for file in "${installed[@]}"; do
     grep -q " ./usr/$file\$" <<<"$contents" || fail "/usr/$file missing from $deb"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-grep -q libncurses6 <<<"$depends" || fail "no dependency on the ncurses runtime: $depends"
+grep -q libncursesw6 <<<"$depends" || fail "no dependency on the ncurses runtime: $depends"
 echo "package: $deb"
 echo "  Depends: $depends"
 

@@ -239,7 +239,8 @@ TEST_F(Editor, ATerminalWithCursorMotionAlone)
     shown[14] = "              X";
     shown[30] = " 0)     1) #     2) .   3) *";
     shown[31] = " 4) :   5-8) 5   9) C   F/C/Q";
-    EXPECT_TRUE(term.wait_for_picture(shown, {}));
+    // In UTF-8, curses' stand-in for the checker-board is the character.
+    EXPECT_TRUE(term.wait_for_picture(shown, {{':', Look{U'\u2592', colour::WHITE, colour::BLACK, false}}}));
     for (const Launch &launch : {cup_only, Launch{"dumb"}}) {
         EditorTerminal printed({"--print", "level"}, 40, 80, launch);
         ASSERT_EQ(printed.wait_exit(), 0);
@@ -538,14 +539,19 @@ TEST_F(Editor, QuitWarnsOfAFileChangedOnDisk)
 // anything is written over the file.
 TEST_F(Editor, ALevelFileNotReadIsNamedAndWarnedOf)
 {
-    const std::string name = "the-dungeon-of-doom-" + std::string(60, 'x') + "-02.lvl";
+    std::string accents;
+    for (int i = 0; i < 60; i++)
+        accents += "\u00e9";
+    const std::string name = "the-dungeon-of-doom-" + accents + "-02.lvl";
     fs::create_symlink(name, name);
     write_level(name + ".save", "1");
     write_level(name + ".save.1", "2");
     const struct timespec newest[2] = {{2000000000, 0}, {2000000000, 0}};
     utimensat(AT_FDCWD, (name + ".save.1").c_str(), newest, 0);
     EditorTerminal term({name});
-    const std::string copy = name + ".save.1";
+    // The copy's name as the picture shows it, a column a character: its
+    // end is cut to the columns there are, never inside a character.
+    const std::string copy = "the-dungeon-of-doom-" + std::string(60, '?') + "-02.lvl.save.1";
     const struct {
         std::string keys, line_1, line_2;
     } notices[] = {{"", " Level file not read:", " Too many levels of symbolic links"},
@@ -558,6 +564,9 @@ TEST_F(Editor, ALevelFileNotReadIsNamedAndWarnedOf)
         shown[30] = notice.line_1;
         shown[31] = notice.line_2;
         EXPECT_TRUE(term.wait_for_picture(shown, COLOUR_KEYS)) << notice.line_1;
+        if (notice.line_1 == " Newer edits kept in:") {
+            EXPECT_EQ(term.look(31, 6).ch, U'\u00e9');
+        }
     }
 }
 

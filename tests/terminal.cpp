@@ -46,6 +46,8 @@ int colour_index(const VTermColor &colour, bool foreground)
     // The user's settings would change what the editor does.
     unsetenv("ESCDELAY");
     unsetenv("NO_COLOR");
+    // One locale, whatever the machine's: UTF-8, as the terminal here reads.
+    setenv("LC_ALL", "C.UTF-8", 1);
     for (const std::string &setting : launch.environment)
         putenv(const_cast<char *>(setting.c_str()));
     if (launch.term != nullptr)

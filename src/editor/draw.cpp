@@ -4,6 +4,10 @@
 #include "level/level_grid.hpp"
 #include "looks/looks.hpp"
 
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
 static chtype glyph_of(const CellLook &look)
 {
     return look.line_drawing != 0 ? NCURSES_ACS(look.line_drawing) : look.glyph;
@@ -79,18 +83,84 @@ static void draw_legend()
     }
 }
 
-// A line fitted to the width: a name cut from its start (its end tells one
-// copy from another), any other text at its end, each after or before a
-// mark that says so.
+// How many bytes the character at the text's offset takes, and how many
+// columns the terminal gives it: a character of the locale's encoding
+// (UTF-8, say) as itself, any other byte as curses shows it ("M-C").
+struct Character {
+    std::size_t bytes;
+    std::size_t columns;
+};
+
+static Character character_at(const std::string &text, std::size_t at)
+{
+    std::mbstate_t state{};
+    wchar_t wide = 0;
+    std::size_t bytes = std::mbrtowc(&wide, text.data() + at, text.size() - at, &state);
+    if (bytes != 0 && bytes <= text.size() - at) {
+        int columns = wcwidth(wide);
+        if (columns >= 0)
+            return Character{bytes, static_cast<std::size_t>(columns)};
+    }
+    const char *shown = unctrl(static_cast<unsigned char>(text[at]));
+    return Character{1, shown != nullptr ? std::strlen(shown) : 1};
+}
+
+// The offset of each character's start, and the text's end, with the
+// columns taken up to there.
+struct Boundary {
+    std::size_t at;
+    std::size_t columns;
+};
+
+static std::vector<Boundary> boundaries_of(const std::string &text)
+{
+    std::vector<Boundary> boundaries{{0, 0}};
+    while (boundaries.back().at < text.size()) {
+        Character next = character_at(text, boundaries.back().at);
+        boundaries.push_back({boundaries.back().at + next.bytes, boundaries.back().columns + next.columns});
+    }
+    return boundaries;
+}
+
+// The longest start of the text that takes at most width columns; never a
+// part of a character.
+static std::string head_within(const std::string &text, std::size_t width)
+{
+    std::size_t end = 0;
+    for (const Boundary &boundary : boundaries_of(text))
+        if (boundary.columns <= width)
+            end = boundary.at;
+    return text.substr(0, end);
+}
+
+static std::size_t columns_of(const std::string &text)
+{
+    return boundaries_of(text).back().columns;
+}
+
+// The longest end of the text that takes at most width columns.
+static std::string tail_within(const std::string &text, std::size_t width)
+{
+    std::vector<Boundary> boundaries = boundaries_of(text);
+    std::size_t total = boundaries.back().columns;
+    for (const Boundary &boundary : boundaries)
+        if (total - boundary.columns <= width)
+            return text.substr(boundary.at);
+    return "";
+}
+
+// A line fitted to the width in columns: a name cut from its start (its end
+// tells one copy from another), any other text at its end, each after or
+// before a mark that says so.
 static std::string fitted(const std::string &text, bool is_name, int width)
 {
     const std::string mark = "...";
     std::size_t room = static_cast<std::size_t>(width);
-    if (text.size() <= room || room <= mark.size())
-        return text.substr(0, room);
+    if (columns_of(text) <= room || room <= mark.size())
+        return head_within(text, room);
     if (is_name)
-        return mark + text.substr(text.size() - (room - mark.size()));
-    return text.substr(0, room - mark.size()) + mark;
+        return mark + tail_within(text, room - mark.size());
+    return head_within(text, room - mark.size()) + mark;
 }
 
 // Two lines from the given line on, each fitted to the window's width.
@@ -120,9 +190,11 @@ static void draw_notice_in_legend(const Notice &notice)
     use_pair(stdscr, looks_in_use.text_pair);
     for (int line = 1; line <= 2; line++) {
         const std::string &text = lines[line - 1];
-        mvwaddnstr(status_window, line, 0, text.c_str(), inside);
-        if (text.size() > static_cast<std::size_t>(inside))
-            mvwaddstr(stdscr, legend_screen_line(line), GRID_LEFT + inside, text.c_str() + inside);
+        const std::string in_window = head_within(text, static_cast<std::size_t>(inside));
+        mvwaddstr(status_window, line, 0, in_window.c_str());
+        if (in_window.size() < text.size())
+            mvwaddstr(stdscr, legend_screen_line(line), GRID_LEFT + static_cast<int>(columns_of(in_window)),
+                      text.c_str() + in_window.size());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "editor/exit.hpp"
 #include "looks/printable.hpp"
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -36,6 +37,9 @@ static void refuse_terminal(const std::string &why)
 // terminal type it does not know; newterm lets the editor say it.
 static void enter_curses_mode()
 {
+    // The characters of the user's locale, so that a name in UTF-8 shows
+    // as its letters where the terminal takes UTF-8.
+    std::setlocale(LC_CTYPE, "");
     if (newterm(nullptr, stdout, stdin) == nullptr)
         refuse_terminal("a terminal type this system does not know");
     // Without cursor addressing nothing can be drawn where it belongs.
