@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +52,11 @@ TEST_F(PackCommands, WithoutATerminal)
     write_file("spaced", "  " + sound.substr(0, 200) + "\r\n" + sound.substr(200));
     write_file("damaged", sound.substr(0, sound.size() - 4) + "x \n1");
     write_file("bad", "?");
+    std::vector<int> codes;
+    for (int cell = 0; cell < 812; cell++)
+        codes.push_back(cell * 7 % 10);
+    write_file("busy", level_text(codes));
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
     const std::string warnings = "1:13: warning: code 12 has no meaning (0 to 9)\n";
     const std::string ends =
         "1:15: warning: the file ends after 7 numbers: the last 805 cells are left empty\n";
@@ -65,7 +71,7 @@ TEST_F(PackCommands, WithoutATerminal)
         std::string arguments;
         int status;
         std::string output;
-        std::string errors; // what standard error holds, in part
+        std::string errors; // what standard error holds, in part; "": nothing
     } runs[] = {
         {"--check sound", 0, "", ""},
         {"--check", 2, "",
@@ -75,23 +81,26 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--check sound missing", 1, "missing:" + unread, ""},
         {"--check - <short", 0, "-:" + warnings + "-:" + ends, ""},
         {"--check -- --strict", 1, "--strict:" + unread, ""},
-        {"--check --format=github short", 0,
+        {"--check --format github short", 0,
          "::warning file=short,line=1,col=13::code 12 has no meaning (0 to 9)\n"
          "::warning file=short,line=1,col=15::the file ends after 7 numbers: the last 805 cells are left "
          "empty\n",
          ""},
-        {"--check --format=github \"$(printf 'a:b,%%\\nc\\\\d\\033')\"", 1,
-         "::error file=a%3Ab%2C%25%0Ac\\d%1B,line=1,col=1::cannot be read: No such file or directory; the "
+        {"--check --format=github \"$(printf 'a:b,%%\\nc\\\\d\\033\\233\\303\\251')\"", 1,
+         "::error file=a%3Ab%2C%25%0Ac\\d%1B%9B\u00e9,line=1,col=1::cannot be read: No such file or directory; the "
          "editor would start from the default level\n",
          ""},
-        {"--check \"$(printf 'x\\033y')\"", 1, "x\\x1by:" + unread, ""},
+        {"--check \"$(printf 'x\\033\\233\\302\\233y')\"", 1, "x\\x1b\\x9b\\xc2\\x9by:" + unread, ""},
+        {"--check - - <sound", 2, "", "standard input (-) named twice"},
         {"--check - <.", 1,
          "-:1:1: error: cannot be read: Is a directory; the editor would start from the default level\n", ""},
         {"--check --format=xml sound", 2, "", "unknown format xml"},
         {"--check --bogus sound", 2, "", "unknown option --bogus"},
         {"--print short", 0, short_picture, ""},
         {"--print - <short", 0, short_picture, ""},
-        {"--print missing", 1, "", "cannot open missing: No such file or directory"},
+        {"--print missing", 1, "", "cannot read missing: No such file or directory"},
+        {"--print fifo & sleep 0.3; timeout 3 sh -c 'cat short >fifo'; wait $!", 0, short_picture, ""},
+        {"--print --format= short", 2, "", "--format needs a format (svg|text)"},
         {"--print --x short", 2, "", "unknown option --x"},
         {"--print - <.", 1, "", "cannot read -: Is a directory"},
         {"--print --format=text - <short", 0, short_picture, ""},
@@ -104,6 +113,7 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--diff sound missing", 2, "", "cannot read missing: No such file or directory"},
         {"--diff sound", 2, "", "Usage: quorvella-edit --diff"},
         {"--diff sound - <.", 2, "", "cannot read -: Is a directory"},
+        {"--diff - - <sound", 2, "", "standard input (-) named twice"},
         {"--from-text bad made", 1, "", "bad:1:1: error: '?' stands for no cell"},
         {"--from-text - made <.", 2, "", "cannot read -: Is a directory"},
         {"--bogus", 2, "", "unknown option --bogus"},
@@ -111,6 +121,7 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--help >/dev/full", 2, "", "cannot write the output"},
         {"--check short >/dev/full", 2, "", "cannot write the output"},
         {"--print sound >/dev/full", 2, "", "cannot write the output"},
+        {"--print --format=svg busy >/dev/full", 2, "", "cannot write the output: No space left on device"},
         {"--diff sound changed >/dev/full", 2, "", "cannot write the output"},
     };
     for (const auto &run : runs) {
@@ -118,7 +129,11 @@ TEST_F(PackCommands, WithoutATerminal)
         std::string errors;
         EXPECT_EQ(run_without_terminal(run.arguments, &output, &errors), run.status) << run.arguments;
         EXPECT_EQ(output, run.output) << run.arguments;
-        EXPECT_NE(errors.find(run.errors), std::string::npos) << run.arguments << ": " << errors;
+        if (run.errors.empty()) {
+            EXPECT_EQ(errors, "") << run.arguments;
+        } else {
+            EXPECT_NE(errors.find(run.errors), std::string::npos) << run.arguments << ": " << errors;
+        }
     }
     // A picture back to the level, byte for byte, on standard output and in
     // a file named "-".
@@ -131,15 +146,19 @@ TEST_F(PackCommands, WithoutATerminal)
             0);
         EXPECT_EQ(level == std::string("-") ? output : read_file("-"), sound) << level;
     }
-    EXPECT_EQ(files_in_folder(), 7u) << "nothing else written";
+    EXPECT_EQ(files_in_folder(), 9u) << "nothing else written";
 
     // A reader that goes away ends a command quietly, by SIGPIPE, as it
-    // ends cat.
-    int status = std::system("bash -c '" QUORVELLA_EDIT
-                             " --check $(yes short | head -n 3000) 2>errors | head -c 1 >/dev/null; "
-                             "exit ${PIPESTATUS[0]}'");
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGPIPE);
-    EXPECT_EQ(read_file("errors"), "");
+    // ends cat, also where SIGPIPE was ignored and a long write fails.
+    for (const char *command :
+         {"bash -c '" QUORVELLA_EDIT " --check $(yes short | head -n 3000) 2>errors | head -c 1 >/dev/null; "
+          "exit ${PIPESTATUS[0]}'",
+          "bash -c 'trap \"\" PIPE; (sleep 0.3; exec " QUORVELLA_EDIT
+          " --print --format=svg busy 2>errors) | true; exit ${PIPESTATUS[0]}'"}) {
+        int status = std::system(command);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGPIPE) << command;
+        EXPECT_EQ(read_file("errors"), "") << command;
+    }
 }
 
 // Standard input on a terminal ends at the first Ctrl-D, as with cat; the
@@ -150,12 +169,19 @@ TEST_F(PackCommands, OnATerminal)
     EditorTerminal printed({"--print", "--format=text", "sound"});
     EXPECT_EQ(printed.wait_exit(), 0);
     EXPECT_EQ(printed.text(0).substr(0, 28), std::string(28, '#'));
-    for (const std::vector<std::string> &args :
-         {std::vector<std::string>{"--print", "-"}, std::vector<std::string>{"--diff", "-", "sound"}}) {
-        EditorTerminal term(args);
+    // "1 2 3": a wall, a dot and a star, then empty cells.
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string says;
+    } reads[] = {{{"--print", "--format=text", "-"}, 0, "1 2 3\r\n#.*                         \r\n"},
+                 {{"--diff", "-", "sound"}, 1, "row 1, column 2: 2 -> 1\r\nrow 1, column 3: 3 -> 1\r\n"}};
+    for (const auto &read : reads) {
+        EditorTerminal term(read.args);
         term.type("1 2 3\r");
         term.send("\x04");
-        EXPECT_NE(term.wait_exit(), -1) << args[0];
+        EXPECT_EQ(term.wait_exit(), read.status) << read.args[0];
+        EXPECT_NE(term.output().find(read.says), std::string::npos) << read.args[0] << ": " << term.output();
     }
 }
 

@@ -88,11 +88,11 @@ static void judge_end(const ReadReport &report, std::vector<Finding> *findings)
 {
     if (report.end.offset < 0)
         return;
-    long read = static_cast<long>(report.lone_signs.size());
+    long read = 0;
     for (const auto &row : report.cells)
         for (const Place &cell : row)
             read += cell.offset >= 0;
-    long left = long{LEVEL_ROWS} * LEVEL_COLS - read;
+    long left = long{LEVEL_ROWS} * LEVEL_COLS - read - static_cast<long>(report.lone_signs.size());
     findings->push_back(
         {SEVERITY_WARNING, report.end,
          "the file ends after " + count_of(read, "number") + ": " +

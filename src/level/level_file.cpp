@@ -244,9 +244,15 @@ bool set_level_path(const char *path)
     return true;
 }
 
-int open_level_file(const char *path, int *fd, struct stat *info)
+int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo)
 {
-    int error = open_without_fifo_wait(path, O_RDONLY, fd);
+    int error = 0;
+    if (fifo == FIFO_WAITS_FOR_WRITER) {
+        *fd = open(path, O_RDONLY | O_CLOEXEC);
+        error = *fd == -1 ? errno : 0;
+    } else {
+        error = open_without_fifo_wait(path, O_RDONLY, fd);
+    }
     if (error != 0)
         return error;
     if (fstat(*fd, info) != 0)
@@ -278,6 +284,8 @@ void load_level(LevelLoad *load)
         read_grid(&input, &report, level_grid, piece_positions);
         close(fd);
         load->read_error = report.error;
+        if (S_ISFIFO(load->info.st_mode) && report.end.offset == 0)
+            load->read_error = ENODATA;
         load->regular = S_ISREG(load->info.st_mode);
         load->damaged = load->regular && level_is_damaged(report);
     }

@@ -55,7 +55,8 @@ struct ReadReport {
 // What load_level found.
 struct LevelLoad {
     // 0, or why the file could not be opened or read, so that the default
-    // level was built instead.
+    // level was built instead. A FIFO that gives no byte at all (no writer
+    // had opened it) was not read: ENODATA.
     int read_error;
     bool regular; // a regular file, whose status is in info
     struct stat info;
@@ -64,10 +65,14 @@ struct LevelLoad {
     bool damaged;
 };
 
-// Opens a level file for reading without waiting for a FIFO's writer; a
-// folder is no level file (EISDIR). Returns 0, with the descriptor in *fd
-// and the file's status in *info, or an errno value.
-int open_level_file(const char *path, int *fd, struct stat *info);
+// Whether opening a FIFO waits for its writer, as cat does (the commands),
+// or not (the editor, which must not hang before it can say anything).
+enum FifoOpen { FIFO_OPENS_AT_ONCE, FIFO_WAITS_FOR_WRITER };
+
+// Opens a level file for reading; a folder is no level file (EISDIR).
+// Returns 0, with the descriptor in *fd and the file's status in *info, or
+// an errno value.
+int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo = FIFO_OPENS_AT_ONCE);
 
 // Reads a level as load_level does, into the grid and the PIECE_COUNT
 // piece positions given: first emptied, then filled in reading order, so

@@ -53,14 +53,16 @@ static void read_line(Input *input, std::int32_t *row, std::vector<Finding> *err
         if (failed)
             continue;
         const char *glyph = std::char_traits<char>::find(ALPHABET, ALPHABET_SIZE, static_cast<char>(ch));
-        if (cells == LEVEL_COLS) {
-            errors->push_back(
-                error_at(at, "a line of the picture holds at most " + std::to_string(LEVEL_COLS) + " cells"));
-            failed = true;
-        } else if (glyph == nullptr) {
+        // What stands for no cell is named first: a stray carriage return
+        // after the last cell is that, not one cell too many.
+        if (glyph == nullptr) {
             errors->push_back(error_at(at, describe_character(static_cast<unsigned char>(ch)) +
                                                " stands for no cell: the cells are ' ', '#', '.', '*', '=', "
                                                "'5' to '8' and 'C'"));
+            failed = true;
+        } else if (cells == LEVEL_COLS) {
+            errors->push_back(
+                error_at(at, "a line of the picture holds at most " + std::to_string(LEVEL_COLS) + " cells"));
             failed = true;
         } else {
             row[cells] = static_cast<std::int32_t>(glyph - ALPHABET);

@@ -2,10 +2,21 @@
 #ifndef QUORVELLA_LOOKS_PRINTABLE_HPP
 #define QUORVELLA_LOOKS_PRINTABLE_HPP
 
+#include <cstddef>
 #include <string>
 
-// The text with each byte below 0x20 and 0x7F written as a C escape ("\n",
-// "\t", "\x1b") and each backslash doubled; other bytes as they are.
+// The text with each control byte written as a C escape ("\n", "\t",
+// "\x1b", "\x9b") and each backslash doubled; characters in UTF-8 and other
+// bytes as they are.
 std::string printable(const std::string &text);
+
+// Whether the byte at the offset is a control: below 0x20, 0x7F, or 0x80 to
+// 0x9F where it is not part of a character in UTF-8 (a C1 control, such as
+// 0x9B, which an 8-bit terminal takes for CSI).
+bool is_control_byte(const std::string &text, std::size_t at);
+
+// How many bytes the character in UTF-8 at the offset takes, where it is a
+// character of text (a C1 control in UTF-8 is not); 0 where it is none.
+std::size_t utf8_text_length(const std::string &text, std::size_t at);
 
 #endif

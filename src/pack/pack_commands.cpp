@@ -8,6 +8,7 @@
 #include "level/level_grid.hpp"
 #include "level/level_picture.hpp"
 #include "looks/printable.hpp"
+#include "pack/command_exit.hpp"
 #include "pack/level_svg.hpp"
 #include "pack/print_level.hpp"
 
@@ -49,8 +50,20 @@ static int usage_error(const std::string &why, const char *usage)
     return 2;
 }
 
-// Options may come anywhere before "--"; "-" alone names standard input.
-// Returns 0, or the usage error's status.
+static int take_format(OptionSet options, const std::string &format, const char *usage, Arguments *parsed)
+{
+    const std::string formats = std::string(" (") + formats_of(options) + ")";
+    if (format.empty())
+        return usage_error("--format needs a format" + formats, usage);
+    if (!is_format_of(options, format))
+        return usage_error("unknown format " + printable(format) + formats, usage);
+    parsed->format = format;
+    return 0;
+}
+
+// Options may come anywhere before "--", an option's value after '=' or as
+// the next argument; "-" alone names standard input. Returns 0, or the
+// usage error's status.
 static int parse_arguments(int count, char **args, OptionSet options, const char *usage, Arguments *parsed)
 {
     bool options_ended = false;
@@ -62,16 +75,26 @@ static int parse_arguments(int count, char **args, OptionSet options, const char
             options_ended = true;
         else if (options == CHECK_OPTIONS && arg == "--strict")
             parsed->strict = true;
-        else if (options != NO_OPTIONS && arg.rfind("--format=", 0) == 0 &&
-                 is_format_of(options, arg.substr(9)))
-            parsed->format = arg.substr(9);
-        else if (options != NO_OPTIONS && arg.rfind("--format=", 0) == 0)
-            return usage_error(
-                "unknown format " + printable(arg.substr(9)) + " (" + formats_of(options) + ")", usage);
-        else
+        else if (options != NO_OPTIONS && arg.rfind("--format=", 0) == 0) {
+            if (int status = take_format(options, arg.substr(9), usage, parsed))
+                return status;
+        } else if (options != NO_OPTIONS && arg == "--format") {
+            if (int status = take_format(options, i + 1 < count ? args[++i] : "", usage, parsed))
+                return status;
+        } else
             return usage_error("unknown option " + printable(arg), usage);
     }
     return 0;
+}
+
+// Standard input can be read only once: "-" named twice would compare a
+// level with what is left after it, nothing.
+static bool names_standard_input_twice(const std::vector<std::string> &files)
+{
+    long named = 0;
+    for (const std::string &file : files)
+        named += file == "-";
+    return named > 1;
 }
 
 // A command's arguments, which must name the files it needs: exactly so
@@ -86,7 +109,8 @@ static int parse_command(int count, char **args, OptionSet options, const char *
     return named ? 0 : usage_error("wrong number of files", usage);
 }
 
-// "quorvella-edit: cannot read FILE: REASON" on standard error.
+// "quorvella-edit: cannot read FILE: REASON" on standard error: the same
+// words whether the file could not be opened or not be read.
 static void say_cannot(const char *what, const std::string &path, int error)
 {
     std::fprintf(stderr, "quorvella-edit: cannot %s %s: %s\n", what, printable(path).c_str(),
@@ -100,14 +124,15 @@ static void say_cannot(const char *what, const std::string &path, int error)
 static Input input;
 
 // Starts reading a level file, or standard input for "-", through input.
-// Returns 0, with the descriptor to close in *fd (-1 for standard input), or
-// why the file cannot be opened.
+// A FIFO is waited for, as cat waits, until a writer comes. Returns 0, with
+// the descriptor to close in *fd (-1 for standard input), or why the file
+// cannot be opened.
 static int open_input(const std::string &path, int *fd)
 {
     *fd = -1;
     struct stat info;
     if (path != "-")
-        if (int error = open_level_file(path.c_str(), fd, &info))
+        if (int error = open_level_file(path.c_str(), fd, &info, FIFO_WAITS_FOR_WRITER))
             return error;
     input_from_fd(&input, *fd < 0 ? STDIN_FILENO : *fd);
     return 0;
@@ -121,14 +146,11 @@ static void close_input(int fd)
 
 // A level file, or standard input, read as the editor reads it, and for a
 // judge on to its end. Returns 0, or why it could not be opened or read
-// whole (*opened says which).
-static int read_level(const std::string &path, bool to_the_end, Grid *grid, ReadReport *report,
-                      bool *opened = nullptr)
+// whole.
+static int read_level(const std::string &path, bool to_the_end, Grid *grid, ReadReport *report)
 {
     int fd = -1;
     int error = open_input(path, &fd);
-    if (opened != nullptr)
-        *opened = error == 0;
     if (error != 0)
         return error;
     Position pieces[PIECE_COUNT];
@@ -142,14 +164,15 @@ static int read_level(const std::string &path, bool to_the_end, Grid *grid, Read
 // ---- --check ---------------------------------------------------------------
 
 // GitHub's workflow commands take '%', CR and LF escaped, and in a
-// property also ':' and ','. Other control bytes are escaped alike, so that
-// none reaches a terminal raw; a backslash is a backslash.
+// property also ':' and ','. Other control bytes, C1 included, are escaped
+// alike, so that none reaches a terminal raw; a backslash is a backslash.
 static std::string for_github(const std::string &text, bool property)
 {
     std::string escaped;
-    for (char ch : text) {
+    for (std::size_t at = 0; at < text.size(); at++) {
+        char ch = text[at];
         auto byte = static_cast<unsigned char>(ch);
-        if (ch == '%' || byte < 0x20 || byte == 0x7F || (property && (ch == ':' || ch == ','))) {
+        if (ch == '%' || is_control_byte(text, at) || (property && (ch == ':' || ch == ','))) {
             char code[4];
             std::snprintf(code, sizeof code, "%%%02X", byte);
             escaped += code;
@@ -162,14 +185,15 @@ static std::string for_github(const std::string &text, bool property)
 
 static void print_finding(const std::string &path, const Finding &finding, bool github)
 {
-    const char *severity = finding.severity == SEVERITY_ERROR ? "error" : "warning";
-    const Place &place = finding.place;
+    const std::string severity = finding.severity == SEVERITY_ERROR ? "error" : "warning";
+    const std::string line = std::to_string(finding.place.line);
+    const std::string column = std::to_string(finding.place.column);
     if (github)
-        std::printf("::%s file=%s,line=%ld,col=%ld::%s\n", severity, for_github(path, true).c_str(),
-                    place.line, place.column, for_github(finding.message, false).c_str());
+        write_output("::" + severity + " file=" + for_github(path, true) + ",line=" + line + ",col=" + column +
+                     "::" + for_github(finding.message, false) + "\n");
     else
-        std::printf("%s:%ld:%ld: %s: %s\n", printable(path).c_str(), place.line, place.column, severity,
-                    finding.message.c_str());
+        write_output(printable(path) + ":" + line + ":" + column + ": " + severity + ": " + finding.message +
+                     "\n");
 }
 
 // The file is judged in the one pass that reads it, however long it is.
@@ -200,6 +224,8 @@ int run_check(int count, char **args)
     Arguments arguments;
     if (int status = parse_command(count, args, CHECK_OPTIONS, usage, 0, &arguments))
         return status;
+    if (names_standard_input_twice(arguments.files))
+        return usage_error("standard input (-) named twice", usage);
     bool counts = false;
     for (const std::string &path : arguments.files)
         counts = check_file(path, arguments) || counts;
@@ -216,15 +242,14 @@ int run_print(int count, char **args)
         return status;
     static ReadReport report;
     Grid grid;
-    bool opened = false;
-    if (int error = read_level(arguments.files[0], false, &grid, &report, &opened)) {
-        say_cannot(opened ? "read" : "open", arguments.files[0], error);
+    if (int error = read_level(arguments.files[0], false, &grid, &report)) {
+        say_cannot("read", arguments.files[0], error);
         return 1;
     }
     if (arguments.format == "svg")
-        std::fputs(svg_of(grid).c_str(), stdout);
+        write_output(svg_of(grid));
     else if (arguments.format == "text")
-        std::fputs(picture_of(grid).c_str(), stdout);
+        write_output(picture_of(grid));
     else
         print_level(grid);
     return 0;
@@ -249,17 +274,20 @@ static bool load_to_compare(const std::string &path, Grid *grid)
 
 int run_diff(int count, char **args)
 {
+    const char *usage = "--diff [--] OLD_LEVEL NEW_LEVEL";
     Arguments arguments;
-    if (int status = parse_command(count, args, NO_OPTIONS, "--diff [--] OLD_LEVEL NEW_LEVEL", 2, &arguments))
+    if (int status = parse_command(count, args, NO_OPTIONS, usage, 2, &arguments))
         return status;
+    if (names_standard_input_twice(arguments.files))
+        return usage_error("standard input (-) named twice", usage);
     Grid old_grid;
     Grid new_grid;
     if (!load_to_compare(arguments.files[0], &old_grid) || !load_to_compare(arguments.files[1], &new_grid))
         return 2;
     std::vector<CellChange> changes = compare_grids(old_grid, new_grid);
     for (const CellChange &change : changes)
-        std::printf("row %d, column %d: %d -> %d\n", change.row + 1, change.col + 1,
-                    static_cast<int>(change.from), static_cast<int>(change.to));
+        write_output("row " + std::to_string(change.row + 1) + ", column " + std::to_string(change.col + 1) +
+                     ": " + std::to_string(change.from) + " -> " + std::to_string(change.to) + "\n");
     return changes.empty() ? 0 : 1;
 }
 
@@ -299,7 +327,7 @@ int run_from_text(int count, char **args)
         return status;
     // "-" is standard output, byte for byte what a save would write.
     if (level == "-") {
-        std::fputs(format_grid(grid).c_str(), stdout);
+        write_output(format_grid(grid));
         return 0;
     }
     if (int error = write_level_file(level.c_str(), grid)) {

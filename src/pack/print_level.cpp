@@ -2,6 +2,7 @@
 
 #include "level/level_picture.hpp"
 #include "looks/looks.hpp"
+#include "pack/command_exit.hpp"
 
 #include <cstdio>
 
@@ -9,25 +10,20 @@
 #include <term.h>
 #include <unistd.h>
 
-static int put_byte(int ch)
-{
-    return std::putchar(ch);
-}
-
 // Every name asked for is a string capability, so the answer is never
 // (char *)-1.
 static void send(const char *name)
 {
     const char *capability = tigetstr(name);
     if (capability != nullptr)
-        tputs(capability, 1, put_byte);
+        tputs(capability, 1, put_output_byte);
 }
 
 static void send_colour(const char *name, short colour)
 {
     const char *capability = tigetstr(name);
     if (capability != nullptr)
-        tputs(tiparm(capability, colour), 1, put_byte);
+        tputs(tiparm(capability, colour), 1, put_output_byte);
 }
 
 // The character the terminal shows a line-drawing character with, where
@@ -39,11 +35,11 @@ static void print_line_drawing(char name)
         for (std::size_t at = 0; pairs[at] != '\0' && pairs[at + 1] != '\0'; at += 2)
             if (pairs[at] == name) {
                 send("smacs");
-                std::putchar(pairs[at + 1]);
+                put_output_byte(pairs[at + 1]);
                 send("rmacs");
                 return;
             }
-    std::putchar(':');
+    put_output_byte(':');
 }
 
 static void print_look(const CellLook &look, bool colour)
@@ -63,7 +59,7 @@ static void print_look(const CellLook &look, bool colour)
     if (look.line_drawing != 0)
         print_line_drawing(look.line_drawing);
     else
-        std::putchar(static_cast<int>(look.glyph));
+        put_output_byte(static_cast<int>(look.glyph));
 }
 
 // A code outside 0 to 9 takes the look of the cell before it, as in the
@@ -79,7 +75,7 @@ static void print_with_looks(const Grid &grid, const Looks &looks, bool colour)
             print_look(look, colour);
         }
         send("sgr0");
-        std::putchar('\n');
+        put_output_byte('\n');
     }
 }
 
@@ -91,7 +87,7 @@ void print_level(const Grid &grid)
     int setup_error = 0;
     if (isatty(STDOUT_FILENO) == 0 || setupterm(nullptr, STDOUT_FILENO, &setup_error) != OK ||
         reverse_video() == A_NORMAL || tigetstr("sgr0") == nullptr) {
-        std::fputs(picture_of(grid).c_str(), stdout);
+        write_output(picture_of(grid));
         return;
     }
     bool colour = colour_in_use_here();
