@@ -76,6 +76,13 @@ check "pre-commit passes a sound level" 0 hook
 git -C "$repo" add damaged.lvl
 check "pre-commit refuses a damaged level" 1 hook
 expect "the finding, as --check writes it" "damaged.lvl:1:5: error: no number begins with 'x'"
+# The README's plain git hook judges what is staged, not the working tree.
+sed -n '/^Without pre-commit/,/^```$/p' "$root/README.md" | sed -n '/^```sh$/,/^```$/{/^```/d;p}' \
+    >"$work/plain-hook"
+cp "$root/examples/01-courtyard.lvl" "$repo/damaged.lvl"
+plain_hook() { (cd "$repo" && PATH="$build:$PATH" bash "$work/plain-hook"); }
+check "the plain hook refuses a damaged level mended only in the working tree" 1 plain_hook
+expect "named by its path" "^damaged.lvl:1:5: error: no number begins with 'x'"
 
 # ---- Bash completion, from the installed tree
 stage="$work/stage"

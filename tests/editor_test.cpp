@@ -681,6 +681,20 @@ TEST_F(Editor, AFailedSaveKeepsTheEditorAndTheLevel)
     ASSERT_EQ(term.wait_exit(), 0);
     EXPECT_TRUE(ends_with(term.output(), "\r\n\r\nFile saved as: later/level\r\n"));
     EXPECT_EQ(read_file("later/level"), with_cell(level_text({1}), 13, 13, '3'));
+
+    // A save in place (a second name) that fails once it has changed the
+    // file keeps the edits in a copy before anything can end the editor.
+    write_level("linked", level_text({1}));
+    fs::create_hard_link("linked", "link");
+    Launch traced;
+    traced.program = "/usr/bin/strace";
+    EditorTerminal cut({"-o/dev/null", "-einject=ftruncate:error=EIO", QUORVELLA_EDIT, "linked"}, 40, 80, traced);
+    ASSERT_TRUE(cut.wait_for_cursor(13, 13));
+    cut.type("3q");
+    ASSERT_TRUE(
+        cut.wait_for([&] { return line_of(cut, 30) == " Level cut short (Input/output error), edits kept in:"; }));
+    EXPECT_EQ(line_of(cut, 31), " linked.save");
+    EXPECT_EQ(read_file("linked.save"), with_cell(level_text({1}), 13, 13, '3'));
 }
 
 TEST_F(Editor, InterruptEndsWithoutSavingAndRestoresTheTerminal)

@@ -182,11 +182,13 @@ TEST_F(LevelFile, EndlessAndSilentFilesLoadAtOnce)
     load_level();
     EXPECT_EQ(count_nonzero_cells(), 0);
 
-    // A FIFO with no writer must not hold up start-up.
+    // A FIFO with no writer must not hold up start-up, nor pass for an
+    // empty level: it is a level not read.
     ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
     use_path(path("pipe"));
-    load_level();
-    EXPECT_EQ(count_nonzero_cells(), 0);
+    LevelLoad load;
+    load_level(&load);
+    EXPECT_EQ(load.read_error, ENODATA);
 }
 
 // ---- Saving --------------------------------------------------------------
@@ -236,14 +238,14 @@ TEST_F(LevelFile, SavingAsAnOrdinaryUserRespectsProtectionAndOwnership)
     ASSERT_EQ(chown(path("read-only").c_str(), 65534, 65534), 0);
     ASSERT_EQ(chmod(path("read-only").c_str(), 0444), 0);
     use_path(path("read-only"));
-    EXPECT_EQ(as_nobody(save_level), EACCES);
+    EXPECT_EQ(as_nobody([] { return save_level(); }), EACCES);
     EXPECT_EQ(read_file(path("read-only")), "1 2 3");
 
     write_file(path("shared"), std::string(3000, '7'));
     ASSERT_EQ(chown(path("shared").c_str(), 0, 100), 0);
     ASSERT_EQ(chmod(path("shared").c_str(), 0664), 0);
     use_path(path("shared"));
-    EXPECT_EQ(as_nobody(save_level), 0);
+    EXPECT_EQ(as_nobody([] { return save_level(); }), 0);
     EXPECT_EQ(read_file(path("shared")), level_text({}));
     struct stat info;
     ASSERT_EQ(stat(path("shared").c_str(), &info), 0);

@@ -122,7 +122,8 @@ TEST_F(LevelSave, WhatCountsAsAChangeOnDisk)
         row.change();
         const bool warned = row.outcome == SAVE_CHANGED_ON_DISK;
         const std::string changed = warned ? read_file("level") : "";
-        EXPECT_EQ(save(LOSE_ORIGINAL), row.outcome) << row.what;
+        // A FIFO that gave nothing at load was not read: agreed to as well.
+        EXPECT_EQ(save({false, true, true}), row.outcome) << row.what;
         if (warned) {
             EXPECT_EQ(read_file("level"), changed) << row.what;
             EXPECT_EQ(save({true, true, false}), SAVE_DONE) << row.what;
@@ -374,9 +375,10 @@ TEST_F(LevelSave, OnlyRecoveryCopiesNewerThanTheLevelAreNamed)
 }
 
 // A failed save that changed the file (written in place, then cut short)
-// is the editor's own work: the next 'q' does not warn of it. (Where room
-// can be reserved, the limit on file sizes would stop the save before it
-// wrote a byte.)
+// is the editor's own work: the next 'q' does not warn of it. The edits go
+// to a recovery copy at once, where one can be made. (Where room can be
+// reserved, the limit on file sizes would stop the save before it wrote a
+// byte; it stops the copy too.)
 TEST_F(LevelSave, AFailedSaveOfOursIsNoChangeOnDisk)
 {
     write_file("level", "1 2 3");
@@ -394,9 +396,13 @@ TEST_F(LevelSave, AFailedSaveOfOursIsNoChangeOnDisk)
         int cut_short = read_file("other").size() == 100;
         return first | cut_short << 3 | save() << 4;
     });
-    EXPECT_EQ(answers & 7, SAVE_FAILED);
+    EXPECT_EQ(answers & 7, SAVE_CUT_SHORT_EDITS_NOT_KEPT);
     EXPECT_EQ(answers >> 3 & 1, 1) << "the failed save changed the file";
     EXPECT_EQ(answers >> 4, SAVE_DONE);
+    level_grid[0][0] = CELL_STAR;
+    EXPECT_EQ(with_failing_calls({{SYS_ftruncate, EIO}}, [&] { return save(OVERWRITE_CHANGED); }),
+              SAVE_CUT_SHORT_EDITS_KEPT);
+    EXPECT_EQ(read_file("level.save"), format_level());
 }
 
 } // namespace

@@ -57,13 +57,26 @@ static void dismiss_notice()
     next_notice = Notice{};
 }
 
+// What a failed save says: why, and where a save that cut the level file
+// short has kept the edits.
+static Notice failure_notice(SaveOutcome outcome, int error)
+{
+    const std::string reason = std::strerror(error);
+    if (outcome == SAVE_CUT_SHORT_EDITS_KEPT)
+        return {"Level cut short (" + reason + "), edits kept in:", printable(edits_kept_in()), true};
+    if (outcome == SAVE_CUT_SHORT_EDITS_NOT_KEPT)
+        return {"Level cut short, edits not kept, q to retry:", reason};
+    return {"Not saved, q to retry:", reason};
+}
+
 // A save that does not happen keeps the editor open with the level intact:
 // a warning waits for 'q' again, and a failure's reason stays on screen
 // until the next key, with 'q' to try again.
 static void save_and_quit()
 {
     int error = 0;
-    switch (save_level_file(consent, &error)) {
+    SaveOutcome outcome = save_level_file(consent, &error);
+    switch (outcome) {
     case SAVE_DONE:
         exit_after_save(
             kept_original().empty() ? "" : "Damaged original kept in: " + printable(kept_original()) + "\n");
@@ -79,10 +92,12 @@ static void save_and_quit()
                      "q again to overwrite it (" + std::string(std::strerror(error)) + ")"});
         break;
     case SAVE_FAILED:
+    case SAVE_CUT_SHORT_EDITS_KEPT:
+    case SAVE_CUT_SHORT_EDITS_NOT_KEPT:
         // The version on disk has been taken anew: a change after it is
         // another program's new work, to be warned of again.
         consent.overwrite_changed_file = false;
-        show_notice(SAVE_FAILURE, {"Not saved, q to retry:", std::strerror(error)});
+        show_notice(SAVE_FAILURE, failure_notice(outcome, error));
         break;
     }
 }

@@ -32,7 +32,8 @@ extern Looks looks_in_use;
 void init_screen();
 
 // Right before the first frame: from it on, each frame goes to the terminal
-// in one write.
+// in one write where it fits curses' output buffer, (lines + 2) x (columns
+// + 6) bytes of the terminal at start-up; a larger one in a write a buffer.
 void send_frames_whole();
 
 // Returns only when the terminal has at least 32 lines and 29 columns.

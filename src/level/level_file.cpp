@@ -316,12 +316,12 @@ std::string format_grid(const Grid &grid)
     return text + '1';
 }
 
-int write_level_file(const char *path, const Grid &grid)
+int write_level_file(const char *path, const Grid &grid, bool *cut_short)
 {
-    return replace_file(path, format_grid(grid));
+    return replace_file(path, format_grid(grid), cut_short);
 }
 
-int save_level()
+int save_level(bool *cut_short)
 {
-    return write_level_file(level_path, level_grid);
+    return write_level_file(level_path, level_grid, cut_short);
 }

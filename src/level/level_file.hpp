@@ -101,13 +101,13 @@ std::string format_level();
 // The same for any grid.
 std::string format_grid(const Grid &grid);
 
-// Writes a level file for the grid as a save does, without ever leaving a
-// half-written level behind. Returns 0, or an errno value.
-int write_level_file(const char *path, const Grid &grid);
+// Writes a level file for the grid as a save does (see replace_file):
+// replaced whole by rename, or written in place once the room is reserved.
+// Returns 0, or an errno value; *cut_short (when given) says that a write
+// in place failed part way and left the file changed.
+int write_level_file(const char *path, const Grid &grid, bool *cut_short = nullptr);
 
-// Writes the grid to level_path without ever leaving a half-written level
-// behind. Returns 0, or the errno value that says why the level was not
-// saved.
-int save_level();
+// The same, of the grid to level_path.
+int save_level(bool *cut_short = nullptr);
 
 #endif

@@ -26,6 +26,7 @@ static FileVersion loaded_version;
 static int read_error;
 static bool loaded_file_damaged;
 static std::string kept_original_path;
+static std::string edits_kept_path;
 
 static FileVersion version_of(const struct stat &info)
 {
@@ -106,18 +107,28 @@ SaveOutcome save_level_file(const SaveConsent &consent, int *error)
         if (*error != 0)
             return SAVE_ORIGINAL_NOT_KEPT;
     }
-    *error = save_level();
+    bool cut_short = false;
+    *error = save_level(&cut_short);
     if (*error == 0)
         return SAVE_DONE;
     // Whatever a failed save of the editor's own left on disk is not
     // another program's work: the next 'q' need not warn of it.
     loaded_version = version_on_disk();
-    return SAVE_FAILED;
+    if (!cut_short)
+        return SAVE_FAILED;
+    // Neither the old level nor the new one is on disk now: the edits are
+    // kept before anything else can end the editor.
+    return save_recovery_copy(&edits_kept_path) == 0 ? SAVE_CUT_SHORT_EDITS_KEPT : SAVE_CUT_SHORT_EDITS_NOT_KEPT;
 }
 
 const std::string &kept_original()
 {
     return kept_original_path;
+}
+
+const std::string &edits_kept_in()
+{
+    return edits_kept_path;
 }
 
 int save_recovery_copy(std::string *copy_path)

@@ -34,8 +34,15 @@ enum SaveOutcome {
     SAVE_CHANGED_ON_DISK,
     // The damaged level file could not be kept in a copy; nothing was saved.
     SAVE_ORIGINAL_NOT_KEPT,
-    // The save itself failed, for the errno value in *error.
+    // The save itself failed, for the errno value in *error; the level file
+    // is as it was.
     SAVE_FAILED,
+    // The save failed part way, for the errno value in *error, and left the
+    // level file cut short (a write in place): the edits went at once to a
+    // recovery copy, named by edits_kept_in().
+    SAVE_CUT_SHORT_EDITS_KEPT,
+    // The same, and the recovery copy could not be made either.
+    SAVE_CUT_SHORT_EDITS_NOT_KEPT,
 };
 
 // Saves the grid to the level file unless a warning comes first that the
@@ -46,6 +53,9 @@ SaveOutcome save_level_file(const SaveConsent &consent, int *error);
 
 // Where the damaged original was kept by a save; empty when it was not.
 const std::string &kept_original();
+
+// Where the last save cut short kept the edits.
+const std::string &edits_kept_in();
 
 // Writes the grid as a level file to a new "<path>.save" (or ".save.1",
 // ...) and leaves the level file as it is. Returns 0 and the copy's path in

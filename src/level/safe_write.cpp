@@ -94,12 +94,14 @@ static void release_interrupts(const sigset_t &before)
 
 // Signals are held while files are written, so a write that returns has
 // written something or failed for good.
-static int write_all(int fd, const char *data, std::size_t size)
+static int write_all(int fd, const char *data, std::size_t size, bool *wrote_any = nullptr)
 {
     while (size > 0) {
         ssize_t written = write(fd, data, size);
         if (written == -1)
             return errno;
+        if (wrote_any != nullptr)
+            *wrote_any = true;
         data += written;
         size -= static_cast<std::size_t>(written);
     }
@@ -258,8 +260,10 @@ static int reserve_room(int fd, off_t length, off_t old_size)
 // For what a rename would break or could not keep as it is. A FIFO nobody
 // reads fails at once (ENXIO) instead of hanging the editor. A regular file
 // is only touched once the room for the new content is sure, and what an
-// older, longer content left past the new end is cut off last.
-static int write_in_place(const std::string &target, const std::string &content)
+// older, longer content left past the new end is cut off last. A write that
+// fails all the same once it has begun (the room could not be reserved, or
+// the disk fails) leaves the file changed, and *changed says so.
+static int write_in_place(const std::string &target, const std::string &content, bool *changed)
 {
     int fd;
     int error = open_without_fifo_wait(target.c_str(), O_WRONLY, &fd);
@@ -271,14 +275,17 @@ static int write_in_place(const std::string &target, const std::string &content)
     bool regular = S_ISREG(info.st_mode);
     off_t length = static_cast<off_t>(content.size());
     error = regular ? reserve_room(fd, length, info.st_size) : 0;
+    bool wrote_any = false;
     if (error == 0)
-        error = write_all(fd, content.data(), content.size());
+        error = write_all(fd, content.data(), content.size(), &wrote_any);
     if (error == 0 && regular)
         error = error_of(ftruncate(fd, length));
-    return flush_and_close(fd, error);
+    error = flush_and_close(fd, error);
+    *changed = error != 0 && wrote_any;
+    return error;
 }
 
-static int replace_file_now(const std::string &path, const std::string &content)
+static int replace_file_now(const std::string &path, const std::string &content, bool *changed)
 {
     std::string target;
     int error = resolve_links(path, &target);
@@ -289,18 +296,22 @@ static int replace_file_now(const std::string &path, const std::string &content)
     if (stat(target.c_str(), &info) == -1)
         return errno == ENOENT ? replace_atomically(target, content, nullptr, &in_place_instead) : errno;
     if (!S_ISREG(info.st_mode) || info.st_nlink > 1)
-        return write_in_place(target, content);
+        return write_in_place(target, content, changed);
     // A rename would get past the file's own protection.
     if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == -1)
         return errno;
     error = replace_atomically(target, content, &info, &in_place_instead);
-    return in_place_instead ? write_in_place(target, content) : error;
+    return in_place_instead ? write_in_place(target, content, changed) : error;
 }
 
-int replace_file(const std::string &path, const std::string &content)
+int replace_file(const std::string &path, const std::string &content, bool *changed)
 {
+    bool unused = false;
+    if (changed == nullptr)
+        changed = &unused;
+    *changed = false;
     sigset_t before = hold_interrupts();
-    int error = replace_file_now(path, content);
+    int error = replace_file_now(path, content, changed);
     release_interrupts(before);
     return error;
 }

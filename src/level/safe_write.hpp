@@ -13,9 +13,12 @@
 
 // Replaces the content of the file at path, following symbolic links to
 // the file they name. A file the user may not write is not replaced
-// (EACCES). Returns 0, or the errno value that says why nothing was
-// written; a file that had to be written in place is then as it was.
-int replace_file(const std::string &path, const std::string &content);
+// (EACCES). Returns 0, or the errno value that says why the content is not
+// there. A file replaced by rename is then as it was; so is a file written
+// in place where the write failed before it began (a full disk, found out
+// first). Where a write in place failed once it had begun, *changed (when
+// given) says that the file is no longer what it was.
+int replace_file(const std::string &path, const std::string &content, bool *changed = nullptr);
 
 // Creates a new file beside the one at path, named as that one with the
 // suffix, or the suffix and .1, .2 and so on, whichever name is free first

@@ -330,8 +330,11 @@ int run_from_text(int count, char **args)
         write_output(format_grid(grid));
         return 0;
     }
-    if (int error = write_level_file(level.c_str(), grid)) {
+    bool cut_short = false;
+    if (int error = write_level_file(level.c_str(), grid, &cut_short)) {
         say_cannot("write", level, error);
+        if (cut_short)
+            std::fprintf(stderr, "quorvella-edit: %s is cut short: write it again\n", printable(level).c_str());
         return 2;
     }
     return 0;
