@@ -581,7 +581,8 @@ TEST_F(Editor, AReaderThatGoesAwayFailsTheSaveOnly)
     int writer = open("level", O_WRONLY);
     ASSERT_EQ(fcntl(writer, F_SETPIPE_SZ, 4096), 4096);
     ASSERT_EQ(write(writer, std::string(4096, 'x').data(), 4096), 4096) << "full: the editor's write waits";
-    term.type("3q");
+    // A FIFO with no writer at start was not read: the second 'q' agrees.
+    term.type("3qq");
     const std::string waits_in = "/proc/" + std::to_string(term.pid()) + "/wchan";
     EXPECT_TRUE(term.wait_for([&] { return read_file(waits_in).find("pipe_write") != std::string::npos; }));
     close(reader);
