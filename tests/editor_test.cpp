@@ -689,11 +689,12 @@ TEST_F(Editor, AFailedSaveKeepsTheEditorAndTheLevel)
     fs::create_hard_link("linked", "link");
     Launch traced;
     traced.program = "/usr/bin/strace";
-    EditorTerminal cut({"-o/dev/null", "-einject=ftruncate:error=EIO", QUORVELLA_EDIT, "linked"}, 40, 80, traced);
+    EditorTerminal cut({"-o/dev/null", "-einject=ftruncate:error=EIO", QUORVELLA_EDIT, "linked"}, 40, 80,
+                       traced);
     ASSERT_TRUE(cut.wait_for_cursor(13, 13));
     cut.type("3q");
-    ASSERT_TRUE(
-        cut.wait_for([&] { return line_of(cut, 30) == " Level cut short (Input/output error), edits kept in:"; }));
+    ASSERT_TRUE(cut.wait_for(
+        [&] { return line_of(cut, 30) == " Level cut short (Input/output error), edits kept in:"; }));
     EXPECT_EQ(line_of(cut, 31), " linked.save");
     EXPECT_EQ(read_file("linked.save"), with_cell(level_text({1}), 13, 13, '3'));
 }
@@ -849,8 +850,9 @@ TEST_F(Editor, UnusableTerminalOrKeyboardAtItsEndEndsTheEditor)
     wait_fails.program = "/usr/bin/strace";
     for (const auto &[args, launch] :
          {std::pair{std::vector<std::string>{"level"}, keyboard_at_eof},
-          std::pair{std::vector<std::string>{"-o/dev/null", "-einject=ppoll:error=ENOMEM", QUORVELLA_EDIT, "level"},
-                    wait_fails}}) {
+          std::pair{
+              std::vector<std::string>{"-o/dev/null", "-einject=ppoll:error=ENOMEM", QUORVELLA_EDIT, "level"},
+              wait_fails}}) {
         EditorTerminal term(args, 40, 80, launch);
         ASSERT_EQ(term.wait_exit(), 0) << args[0];
         EXPECT_TRUE(term.in_normal_mode());

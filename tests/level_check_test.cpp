@@ -177,7 +177,8 @@ TEST(LevelPicture, PicturesReadAndLevelsCompared)
          nullptr},
         {"a stray carriage return",
          std::string(picture).replace(std::size_t{29} * 4 + 28, 1, "\r\r\n"),
-         {"5:29: a carriage return stands for no cell: the cells are ' ', '#', '.', '*', '=', '5' to '8' and 'C'"},
+         {"5:29: a carriage return stands for no cell: the cells are ' ', '#', '.', '*', '=', '5' to '8' and "
+          "'C'"},
          nullptr},
         {"a line short",
          picture.substr(0, std::size_t{29} * 28),

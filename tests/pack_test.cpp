@@ -87,7 +87,8 @@ TEST_F(PackCommands, WithoutATerminal)
          "empty\n",
          ""},
         {"--check --format=github \"$(printf 'a:b,%%\\nc\\\\d\\033\\233\\303\\251')\"", 1,
-         "::error file=a%3Ab%2C%25%0Ac\\d%1B%9B\u00e9,line=1,col=1::cannot be read: No such file or directory; the "
+         "::error file=a%3Ab%2C%25%0Ac\\d%1B%9B\u00e9,line=1,col=1::cannot be read: No such file or "
+         "directory; the "
          "editor would start from the default level\n",
          ""},
         {"--check \"$(printf 'x\\033\\233\\302\\233y')\"", 1, "x\\x1b\\x9b\\xc2\\x9by:" + unread, ""},

@@ -164,8 +164,7 @@ static int take_plain_key(int key)
     if (key == ESCAPE)
         return swallow(AFTER_ESCAPE);
     if (key == KEY_MOUSE)
-        return mouse_report_is_raw ? expect_raw_bytes(3)
-                                   : expect_control_sequence(IN_CONTROL_SEQUENCE);
+        return mouse_report_is_raw ? expect_raw_bytes(3) : expect_control_sequence(IN_CONTROL_SEQUENCE);
     int digit = number_pad_digit_for_code(key);
     return digit != ERR ? digit : key;
 }

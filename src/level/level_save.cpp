@@ -118,7 +118,8 @@ SaveOutcome save_level_file(const SaveConsent &consent, int *error)
         return SAVE_FAILED;
     // Neither the old level nor the new one is on disk now: the edits are
     // kept before anything else can end the editor.
-    return save_recovery_copy(&edits_kept_path) == 0 ? SAVE_CUT_SHORT_EDITS_KEPT : SAVE_CUT_SHORT_EDITS_NOT_KEPT;
+    return save_recovery_copy(&edits_kept_path) == 0 ? SAVE_CUT_SHORT_EDITS_KEPT
+                                                     : SAVE_CUT_SHORT_EDITS_NOT_KEPT;
 }
 
 const std::string &kept_original()

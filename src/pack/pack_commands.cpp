@@ -189,8 +189,8 @@ static void print_finding(const std::string &path, const Finding &finding, bool 
     const std::string line = std::to_string(finding.place.line);
     const std::string column = std::to_string(finding.place.column);
     if (github)
-        write_output("::" + severity + " file=" + for_github(path, true) + ",line=" + line + ",col=" + column +
-                     "::" + for_github(finding.message, false) + "\n");
+        write_output("::" + severity + " file=" + for_github(path, true) + ",line=" + line +
+                     ",col=" + column + "::" + for_github(finding.message, false) + "\n");
     else
         write_output(printable(path) + ":" + line + ":" + column + ": " + severity + ": " + finding.message +
                      "\n");
@@ -334,7 +334,8 @@ int run_from_text(int count, char **args)
     if (int error = write_level_file(level.c_str(), grid, &cut_short)) {
         say_cannot("write", level, error);
         if (cut_short)
-            std::fprintf(stderr, "quorvella-edit: %s is cut short: write it again\n", printable(level).c_str());
+            std::fprintf(stderr, "quorvella-edit: %s is cut short: write it again\n",
+                         printable(level).c_str());
         return 2;
     }
     return 0;
