@@ -4,29 +4,24 @@
 #include "level/level_picture.hpp"
 #include "test_files.hpp"
 
+#include <cstdio>
 #include <cstring>
 
-#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
 // The findings for a level text, one line each as --check prints them.
 std::vector<std::string> judged(const std::string &text)
 {
-    static Input input;
-    static ReadReport report;
+    ReadReport report;
     Grid grid;
-    Position pieces[PIECE_COUNT];
-    input_from_text(&input, text.data(), text.size());
-    read_grid(&input, &report, grid, pieces);
-    read_to_the_end(&input, &report);
+    int fd = descriptor_of(text);
+    read_level_from_fd(fd, READ_TO_THE_END, grid, nullptr, &report);
+    close(fd);
     std::vector<std::string> lines;
-    for (const Finding &finding : judge_level(report, grid)) {
-        std::string place =
-            std::to_string(finding.place.line) + ":" + std::to_string(finding.place.column) + ": ";
-        lines.push_back(place + (finding.severity == SEVERITY_ERROR ? "error: " : "warning: ") +
-                        finding.message);
-    }
+    for (const Finding &finding : judge_level(report, grid))
+        lines.push_back(placed(finding));
     return lines;
 }
 
@@ -140,12 +135,10 @@ TEST(LevelCheck, HowAByteIsNamed)
 TEST(LevelPicture, PicturesReadAndLevelsCompared)
 {
     Grid sound;
-    static Input input;
-    static ReadReport report;
-    Position pieces[PIECE_COUNT];
-    const std::string level = default_level_text();
-    input_from_text(&input, level.data(), level.size());
-    read_grid(&input, &report, sound, pieces);
+    ReadReport report;
+    int fd = descriptor_of(default_level_text());
+    read_level_from_fd(fd, READ_GRID, sound, nullptr, &report);
+    close(fd);
     const std::string picture = picture_of(sound);
     std::string trimmed;
     std::string crlf;
@@ -169,31 +162,32 @@ TEST(LevelPicture, PicturesReadAndLevelsCompared)
         {"two stars", stars, {}, &stars},
         {"a question mark",
          std::string(picture).replace(std::size_t{29} * 2 + 4, 1, "?"),
-         {"3:5: '?' stands for no cell: the cells are ' ', '#', '.', '*', '=', '5' to '8' and 'C'"},
+         {"3:5: error: '?' stands for no cell: the cells are ' ', '#', '.', '*', '=', '5' to '8' and 'C'"},
          nullptr},
         {"a line too long",
          std::string(picture).replace(std::size_t{29} * 4 + 28, 1, "#\n"),
-         {"5:29: a line of the picture holds at most 28 cells"},
+         {"5:29: error: a line of the picture holds at most 28 cells"},
          nullptr},
         {"a stray carriage return",
          std::string(picture).replace(std::size_t{29} * 4 + 28, 1, "\r\r\n"),
-         {"5:29: a carriage return stands for no cell: the cells are ' ', '#', '.', '*', '=', '5' to '8' and "
+         {"5:29: error: a carriage return stands for no cell: the cells are ' ', '#', '.', '*', '=', '5' to "
+          "'8' and "
           "'C'"},
          nullptr},
         {"a line short",
          picture.substr(0, std::size_t{29} * 28),
-         {"29:1: the picture ends after 28 lines: a level has 29"},
+         {"29:1: error: the picture ends after 28 lines: a level has 29"},
          nullptr},
-        {"one line", "#\r\n", {"2:1: the picture ends after 1 line: a level has 29"}, nullptr},
-        {"a line more", picture + "\n", {"30:1: a picture has 29 lines: this is one more"}, nullptr},
+        {"one line", "#\r\n", {"2:1: error: the picture ends after 1 line: a level has 29"}, nullptr},
+        {"a line more", picture + "\n", {"30:1: error: a picture has 29 lines: this is one more"}, nullptr},
     };
     for (const auto &row : rows) {
         Grid grid;
         std::vector<std::string> errors;
+        Input input;
         input_from_text(&input, row.text.data(), row.text.size());
-        for (const Finding &error : read_picture(&input, &grid))
-            errors.push_back(std::to_string(error.place.line) + ":" + std::to_string(error.place.column) +
-                             ": " + error.message);
+        for (const Finding &error : read_picture(&input, grid))
+            errors.push_back(placed(error));
         EXPECT_EQ(errors, row.errors) << row.what;
         if (row.same_as != nullptr) {
             EXPECT_EQ(picture_of(grid), *row.same_as) << row.what;

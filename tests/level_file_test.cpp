@@ -51,7 +51,7 @@ class LevelFile : public TempFolderTest {
     {
         write_file(path("level"), content);
         use_path(path("level"));
-        load_level(&loaded);
+        loaded = load_level();
     }
 };
 
@@ -83,7 +83,7 @@ TEST_F(LevelFile, AFolderOrAFailedReadGivesTheDefaultLevel)
     } rows[] = {{folder, EISDIR}, {"/proc/self/mem", EIO}};
     for (const auto &row : rows) {
         use_path(row.path);
-        load_level(&loaded);
+        loaded = load_level();
         EXPECT_EQ(loaded.read_error, row.error) << row.path;
         EXPECT_EQ(level_grid[0][0], CELL_WALL) << row.path;
         EXPECT_EQ(level_grid[19][19], CELL_PIECE_9) << row.path;
@@ -186,9 +186,7 @@ TEST_F(LevelFile, EndlessAndSilentFilesLoadAtOnce)
     // empty level: it is a level not read.
     ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
     use_path(path("pipe"));
-    LevelLoad load;
-    load_level(&load);
-    EXPECT_EQ(load.read_error, ENODATA);
+    EXPECT_EQ(load_level().read_error, ENODATA);
 }
 
 // ---- Saving --------------------------------------------------------------

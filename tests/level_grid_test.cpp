@@ -31,7 +31,11 @@ void load_default_level()
 
 class LevelGrid : public ::testing::Test {
   protected:
-    void SetUp() override { reset_level(); }
+    void SetUp() override
+    {
+        empty_grid(level_grid, piece_positions);
+        cursor = Position{0, 0};
+    }
 };
 
 // Fill and clear on the default level, with a hand-laid dot and codes that
@@ -132,7 +136,7 @@ TEST_F(LevelGrid, PlacingPieces)
         {"an absent piece empties (0, 0) holding it", {{0, 0, 6}}, {{5, 5, 6}}, {{5, 5, 6}}, {5, 5}},
     };
     for (const auto &row : rows) {
-        reset_level();
+        empty_grid(level_grid, piece_positions);
         for (const Cell &cell : row.given)
             level_grid[cell.row][cell.col] = cell.code;
         for (const Cell &key : row.keys) {

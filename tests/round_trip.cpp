@@ -2,11 +2,14 @@
 
 #include "level/level_file.hpp"
 #include "level/level_grid.hpp"
+#include "test_files.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+
+#include <unistd.h>
 
 namespace {
 
@@ -29,14 +32,12 @@ bool write_bytes(const std::string &path, const std::uint8_t *data, std::size_t 
 // writes differ, at its line and column.
 std::string check_form(const std::uint8_t *data, std::size_t size)
 {
-    static Input input;
-    static ReadReport report;
+    ReadReport report;
     Grid grid;
-    Position pieces[PIECE_COUNT];
     const std::string text(reinterpret_cast<const char *>(data), size);
-    input_from_text(&input, text.data(), text.size());
-    read_grid(&input, &report, grid, pieces);
-    read_to_the_end(&input, &report);
+    int fd = descriptor_of(text);
+    read_level_from_fd(fd, READ_TO_THE_END, grid, nullptr, &report);
+    close(fd);
     if (std::memcmp(grid, level_grid, sizeof grid) != 0)
         return "the grid read from memory differs from the one loaded";
     if (report.stuck.offset >= 0 || report.end.offset >= 0 || !report.lone_signs.empty() ||

@@ -16,6 +16,9 @@ std::string read_file(const std::string &path);
 std::string make_temp_folder(const std::string &prefix);
 void write_file(const std::string &path, const std::string &content);
 
+// A descriptor to read the text from, as from a file; the caller closes it.
+int descriptor_of(const std::string &text);
+
 // n numbers separated by single spaces, every one of them the given text.
 std::string repeated(const std::string &item, int n);
 // A level file of empty cells with the given codes from (0, 0) onwards.

@@ -27,3 +27,14 @@ std::string count_of(long count, const std::string &noun)
 {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
+
+const char *severity_name(Severity severity)
+{
+    return severity == SEVERITY_ERROR ? "error" : "warning";
+}
+
+std::string placed(const Finding &finding)
+{
+    return std::to_string(finding.place.line) + ":" + std::to_string(finding.place.column) + ": " +
+           severity_name(finding.severity) + ": " + finding.message;
+}

@@ -13,8 +13,9 @@ struct Place {
     long column;
 };
 
-// Findings about the whole file stand at its start.
-constexpr Place WHOLE_FILE{-1, 1, 1};
+// No place in particular (offset -1): what a reader did not meet, and where
+// a finding about the whole file stands, at the file's start.
+constexpr Place NOWHERE{-1, 1, 1};
 
 enum Severity { SEVERITY_ERROR, SEVERITY_WARNING };
 
@@ -23,6 +24,13 @@ struct Finding {
     Place place;
     std::string message;
 };
+
+// "error" or "warning".
+const char *severity_name(Severity severity);
+
+// "LINE:COLUMN: error: MESSAGE": a finding where it stands, as the gcc
+// form of every message gives it after the file's name.
+std::string placed(const Finding &finding);
 
 // How a finding names a byte of the text: "a space", "'x'", "byte 0x1B".
 std::string describe_character(unsigned char ch);

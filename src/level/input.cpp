@@ -23,7 +23,9 @@ static void start(Input *input, int fd, const char *text, std::size_t size)
 
 void input_from_fd(Input *input, int fd)
 {
-    start(input, fd, input->piece, 0);
+    if (!input->piece)
+        input->piece.reset(new char[PIECE_SIZE]);
+    start(input, fd, input->piece.get(), 0);
 }
 
 void input_from_text(Input *input, const char *text, std::size_t size)
@@ -40,15 +42,15 @@ static bool read_piece(Input *input)
         return false;
     ssize_t got;
     do
-        got = read(input->fd, input->piece, sizeof input->piece);
+        got = read(input->fd, input->piece.get(), PIECE_SIZE);
     while (got < 0 && errno == EINTR);
     if (got <= 0) {
         input->ended = true;
         input->error = got < 0 ? errno : 0;
         return false;
     }
-    input->next = input->piece;
-    input->end = input->piece + got;
+    input->next = input->piece.get();
+    input->end = input->piece.get() + got;
     return true;
 }
 
@@ -140,6 +142,7 @@ bool take_piece(Input *input, const char **data, std::size_t *size)
         return false;
     *data = input->next;
     *size = static_cast<std::size_t>(input->end - input->next);
+    count_lines(input, input->end);
     input->offset += input->end - input->next;
     input->next = input->end;
     return true;

@@ -9,13 +9,14 @@
 #include "level/finding.hpp"
 
 #include <cstddef>
+#include <memory>
 
 // How many bytes taken since the last mark are kept, to compare with what
 // they should have been.
 constexpr long MARKED_BYTES = 16;
 
 struct Input {
-    int fd; // -1: the text in memory alone
+    int fd = -1; // -1: the text in memory alone
     const char *next;
     const char *end;
     bool ended;  // the descriptor is read to its end, or failed
@@ -26,8 +27,12 @@ struct Input {
     long line_start_before; // before the last line end taken, to put it back
     Place marked_at;
     char marked[MARKED_BYTES];
-    char piece[65536];
+    // Where the reads from the descriptor go: allocated by input_from_fd,
+    // the first time, so that an Input is a local like any other.
+    std::unique_ptr<char[]> piece;
 };
+
+constexpr std::size_t PIECE_SIZE = 65536;
 
 // Starts reading what is left to read from a descriptor.
 void input_from_fd(Input *input, int fd);
@@ -44,7 +49,8 @@ void put_back(Input *input, int ch);
 void skip_blanks(Input *input);
 
 // What has not been taken yet of the piece in hand, or else the next piece,
-// taken whole: false at the end of the input or after a failed read.
+// taken whole, its lines counted: false at the end of the input or after a
+// failed read.
 bool take_piece(Input *input, const char **data, std::size_t *size);
 
 // The place of the next byte.

@@ -61,8 +61,8 @@ static void judge_pieces(const ReadReport &report, const Grid &grid, std::vector
         }
     for (int piece = 0; piece < PIECE_COUNT; piece++)
         if (!seen[piece])
-            whole_file->push_back({SEVERITY_ERROR, WHOLE_FILE,
-                                   "piece " + std::to_string(CELL_PIECE_5 + piece) + " is missing"});
+            whole_file->push_back(
+                {SEVERITY_ERROR, NOWHERE, "piece " + std::to_string(CELL_PIECE_5 + piece) + " is missing"});
 }
 
 static std::string describe_or_end(int ch)

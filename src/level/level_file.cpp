@@ -62,18 +62,6 @@ static NumberRead read_number(Input *input, std::int32_t *value, Place *start, b
     return NUMBER;
 }
 
-// Every cell empty and every piece at (0, 0), as a level starts.
-static void empty(Grid &grid, Position *pieces)
-{
-    for (auto &row : grid)
-        for (auto &cell : row)
-            cell = CELL_EMPTY;
-    for (int piece = 0; piece < PIECE_COUNT; piece++)
-        pieces[piece] = Position{0, 0};
-}
-
-constexpr Place NOWHERE{-1, 0, 0};
-
 static void start_report(ReadReport *report)
 {
     for (auto &row : report->cells)
@@ -151,9 +139,9 @@ static void note_stop(const Input *input, ReadReport *report, NumberRead read, c
     }
 }
 
-void read_grid(Input *input, ReadReport *report, Grid &grid, Position *pieces)
+static void read_grid(Input *input, ReadReport *report, Grid &grid, Position *pieces)
 {
-    empty(grid, pieces);
+    empty_grid(grid, pieces);
     start_report(report);
     mark(input);
     bool in_form = true;
@@ -178,7 +166,7 @@ void read_grid(Input *input, ReadReport *report, Grid &grid, Position *pieces)
                 report->clamped.push_back(Position{row, col});
                 in_form = false;
             }
-            if (is_piece(value))
+            if (is_piece(value) && pieces != nullptr)
                 pieces[value - CELL_PIECE_5] = Position{row, col};
             if (in_form && report->form_break.offset < 0)
                 check_form(input, report, form_of_cell(row, col, value));
@@ -186,7 +174,7 @@ void read_grid(Input *input, ReadReport *report, Grid &grid, Position *pieces)
     }
 }
 
-void read_to_the_end(Input *input, ReadReport *report)
+static void read_to_the_end(Input *input, ReadReport *report)
 {
     if (report->form_break.offset >= 0 || report->error != 0 || level_loses_text(*report))
         return;
@@ -220,7 +208,7 @@ bool level_is_damaged(const ReadReport &report)
 
 static void build_default_level(Grid &grid, Position *pieces)
 {
-    empty(grid, pieces);
+    empty_grid(grid, pieces);
     for (int row = 0; row < LEVEL_ROWS; row++) {
         grid[row][0] = CELL_WALL;
         grid[row][LEVEL_COLS - 1] = CELL_WALL;
@@ -266,33 +254,40 @@ int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo)
     return error;
 }
 
-// One input serves every load: its piece is too large for the stack and
-// needs no clearing.
-static Input input;
-
-void load_level(LevelLoad *load)
+void read_level(Input *input, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report)
 {
-    static LevelLoad unused;
-    if (load == nullptr)
-        load = &unused;
-    *load = LevelLoad{};
+    read_grid(input, report, grid, pieces);
+    if (extent == READ_TO_THE_END)
+        read_to_the_end(input, report);
+}
+
+int read_level_from_fd(int fd, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report)
+{
+    Input input;
+    input_from_fd(&input, fd);
+    read_level(&input, extent, grid, pieces, report);
+    return report->error;
+}
+
+LevelLoad load_level()
+{
+    LevelLoad load{};
     int fd = -1;
-    load->read_error = open_level_file(level_path, &fd, &load->info);
-    if (load->read_error == 0) {
-        static ReadReport report;
-        input_from_fd(&input, fd);
-        read_grid(&input, &report, level_grid, piece_positions);
+    load.read_error = open_level_file(level_path, &fd, &load.info);
+    if (load.read_error == 0) {
+        ReadReport report;
+        load.read_error = read_level_from_fd(fd, READ_GRID, level_grid, piece_positions, &report);
         close(fd);
-        load->read_error = report.error;
-        if (S_ISFIFO(load->info.st_mode) && report.end.offset == 0)
-            load->read_error = ENODATA;
-        load->regular = S_ISREG(load->info.st_mode);
-        load->damaged = load->regular && level_is_damaged(report);
+        if (S_ISFIFO(load.info.st_mode) && report.end.offset == 0)
+            load.read_error = ENODATA;
+        load.regular = S_ISREG(load.info.st_mode);
+        load.damaged = load.regular && level_is_damaged(report);
     }
     // What could not be read whole is no level the user has seen.
-    if (load->read_error != 0)
+    if (load.read_error != 0)
         build_default_level(level_grid, piece_positions);
     mark_level_unedited();
+    return load;
 }
 
 // ---- Writing -------------------------------------------------------------

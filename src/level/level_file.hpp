@@ -74,15 +74,20 @@ enum FifoOpen { FIFO_OPENS_AT_ONCE, FIFO_WAITS_FOR_WRITER };
 // an errno value.
 int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo = FIFO_OPENS_AT_ONCE);
 
+// How far a level is read: the grid alone, as the editor loads it, or on
+// as far as it takes to tell whether the file is in the editor's own form
+// (into report->form_break), as a judge needs it.
+enum ReadExtent { READ_GRID, READ_TO_THE_END };
+
 // Reads a level as load_level does, into the grid and the PIECE_COUNT
-// piece positions given: first emptied, then filled in reading order, so
+// piece positions given (none where pieces is nullptr): first emptied, then filled in reading order, so
 // the last copy of a piece is its position. Only the first 812 numbers are
-// read: whatever follows them, the closing '1' included, is not, so an
-// endless file still loads at once.
-void read_grid(Input *input, ReadReport *report, Grid &grid, Position *pieces);
-// After read_grid, for a judge: reads on as far as it takes to tell
-// whether the file is in the editor's own form (into report->form_break).
-void read_to_the_end(Input *input, ReadReport *report);
+// read for the grid: whatever follows them, the closing '1' included, is
+// not, so an endless file still loads at once.
+void read_level(Input *input, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report);
+// The same from a descriptor, through an Input of its own. Returns 0, or
+// the errno value of a read that failed (report->error).
+int read_level_from_fd(int fd, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report);
 
 // Whether the reader lost part of the text: it stopped, before it had the
 // whole grid, at something no number begins with, or it clamped a number.
@@ -92,9 +97,9 @@ bool level_is_damaged(const ReadReport &report);
 bool level_loses_text(const ReadReport &report);
 
 // Fills the grid and the piece positions from level_path; a file that cannot
-// be opened gives the default level instead, silently. Never fails. What it
-// found goes to *load when that is given.
-void load_level(LevelLoad *load = nullptr);
+// be opened gives the default level instead, silently. Never fails; says
+// what it found.
+LevelLoad load_level();
 
 // The file's text for the grid as it is now.
 std::string format_level();

@@ -18,14 +18,13 @@ bool is_known_code(std::int32_t code)
     return code >= CELL_EMPTY && code <= CELL_PIECE_9;
 }
 
-void reset_level()
+void empty_grid(Grid &grid, Position *pieces)
 {
-    for (auto &row : level_grid)
+    for (auto &row : grid)
         for (auto &cell : row)
             cell = CELL_EMPTY;
-    for (auto &position : piece_positions)
-        position = Position{0, 0};
-    cursor = Position{0, 0};
+    for (int piece = 0; pieces != nullptr && piece < PIECE_COUNT; piece++)
+        pieces[piece] = Position{0, 0};
 }
 
 void mark_level_unedited()

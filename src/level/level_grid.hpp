@@ -47,8 +47,9 @@ bool is_piece(std::int32_t code);
 // Whether the code is one of CELL_EMPTY to CELL_PIECE_9, each with a meaning.
 bool is_known_code(std::int32_t code);
 
-// Every cell empty, every piece position and the cursor at (0, 0).
-void reset_level();
+// Every cell empty and, where the PIECE_COUNT positions are given, every
+// piece at (0, 0): a level as it starts.
+void empty_grid(Grid &grid, Position *pieces = nullptr);
 
 // The grid as it is now counts as unedited: called once it is loaded.
 void mark_level_unedited();

@@ -70,12 +70,10 @@ static void read_line(Input *input, std::int32_t *row, std::vector<Finding> *err
     }
 }
 
-std::vector<Finding> read_picture(Input *input, Grid *grid)
+std::vector<Finding> read_picture(Input *input, Grid &grid)
 {
     std::vector<Finding> errors;
-    for (auto &row : *grid)
-        for (auto &cell : row)
-            cell = CELL_EMPTY;
+    empty_grid(grid);
     int lines = 0;
     for (;; lines++) {
         Place start = place_of_next(input);
@@ -88,7 +86,7 @@ std::vector<Finding> read_picture(Input *input, Grid *grid)
                 error_at(start, "a picture has " + std::to_string(LEVEL_ROWS) + " lines: this is one more"));
             return errors;
         }
-        read_line(input, (*grid)[lines], &errors);
+        read_line(input, grid[lines], &errors);
     }
     if (lines < LEVEL_ROWS)
         errors.push_back(error_at(place_of_next(input), "the picture ends after " + count_of(lines, "line") +

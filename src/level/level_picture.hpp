@@ -23,6 +23,6 @@ std::string picture_of(const Grid &grid);
 // "\r\n" (the last line may end the input instead). Returns the errors, each
 // at the place of what is wrong, none when the grid holds the picture (and
 // the input was read whole: see input->error).
-std::vector<Finding> read_picture(Input *input, Grid *grid);
+std::vector<Finding> read_picture(Input *input, Grid &grid);
 
 #endif

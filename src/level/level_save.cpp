@@ -43,8 +43,7 @@ static FileVersion version_on_disk()
 
 void load_level_for_editing()
 {
-    LevelLoad load;
-    load_level(&load);
+    LevelLoad load = load_level();
     read_error = load.read_error == ENOENT ? 0 : load.read_error;
     // A file that could not be read is still the version the user was told
     // of: only another change to it is a change on disk.

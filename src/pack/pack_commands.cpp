@@ -9,6 +9,7 @@
 #include "level/level_picture.hpp"
 #include "looks/printable.hpp"
 #include "pack/command_exit.hpp"
+#include "pack/command_line.hpp"
 #include "pack/level_svg.hpp"
 #include "pack/print_level.hpp"
 
@@ -20,73 +21,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// A command's arguments: its options, and the files it names.
-struct Arguments {
-    bool strict = false;
-    std::string format; // empty where none was named
-    std::vector<std::string> files;
-};
-
-// Which options a command takes besides "--".
-enum OptionSet { NO_OPTIONS, CHECK_OPTIONS, PRINT_OPTIONS };
-
-// The formats a command takes, as its usage names them; none for the
-// commands without --format.
-static const char *formats_of(OptionSet options)
-{
-    return options == CHECK_OPTIONS ? "gcc|github" : options == PRINT_OPTIONS ? "svg|text" : "";
-}
-
-static bool is_format_of(OptionSet options, const std::string &format)
-{
-    const std::string formats = std::string("|") + formats_of(options) + "|";
-    return !format.empty() && format.find('|') == std::string::npos &&
-           formats.find("|" + format + "|") != std::string::npos;
-}
-
-static int usage_error(const std::string &why, const char *usage)
-{
-    std::fprintf(stderr, "quorvella-edit: %s\nUsage: quorvella-edit %s\n", why.c_str(), usage);
-    return 2;
-}
-
-static int take_format(OptionSet options, const std::string &format, const char *usage, Arguments *parsed)
-{
-    const std::string formats = std::string(" (") + formats_of(options) + ")";
-    if (format.empty())
-        return usage_error("--format needs a format" + formats, usage);
-    if (!is_format_of(options, format))
-        return usage_error("unknown format " + printable(format) + formats, usage);
-    parsed->format = format;
-    return 0;
-}
-
-// Options may come anywhere before "--", an option's value after '=' or as
-// the next argument; "-" alone names standard input. Returns 0, or the
-// usage error's status.
-static int parse_arguments(int count, char **args, OptionSet options, const char *usage, Arguments *parsed)
-{
-    bool options_ended = false;
-    for (int i = 0; i < count; i++) {
-        const std::string arg = args[i];
-        if (options_ended || arg == "-" || arg.empty() || arg[0] != '-')
-            parsed->files.push_back(arg);
-        else if (arg == "--")
-            options_ended = true;
-        else if (options == CHECK_OPTIONS && arg == "--strict")
-            parsed->strict = true;
-        else if (options != NO_OPTIONS && arg.rfind("--format=", 0) == 0) {
-            if (int status = take_format(options, arg.substr(9), usage, parsed))
-                return status;
-        } else if (options != NO_OPTIONS && arg == "--format") {
-            if (int status = take_format(options, i + 1 < count ? args[++i] : "", usage, parsed))
-                return status;
-        } else
-            return usage_error("unknown option " + printable(arg), usage);
-    }
-    return 0;
-}
-
 // Standard input can be read only once: "-" named twice would compare a
 // level with what is left after it, nothing.
 static bool names_standard_input_twice(const std::vector<std::string> &files)
@@ -95,18 +29,6 @@ static bool names_standard_input_twice(const std::vector<std::string> &files)
     for (const std::string &file : files)
         named += file == "-";
     return named > 1;
-}
-
-// A command's arguments, which must name the files it needs: exactly so
-// many, or with files 0 at least one. Returns 0, or the usage error's
-// status.
-static int parse_command(int count, char **args, OptionSet options, const char *usage, std::size_t files,
-                         Arguments *parsed)
-{
-    if (int status = parse_arguments(count, args, options, usage, parsed))
-        return status;
-    bool named = files == 0 ? !parsed->files.empty() : parsed->files.size() == files;
-    return named ? 0 : usage_error("wrong number of files", usage);
 }
 
 // "quorvella-edit: cannot read FILE: REASON" on standard error: the same
@@ -119,46 +41,33 @@ static void say_cannot(const char *what, const std::string &path, int error)
 
 // ---- Reading ---------------------------------------------------------------
 
-// One input serves every file a command reads: its piece is too large for
-// the stack.
-static Input input;
-
-// Starts reading a level file, or standard input for "-", through input.
-// A FIFO is waited for, as cat waits, until a writer comes. Returns 0, with
-// the descriptor to close in *fd (-1 for standard input), or why the file
-// cannot be opened.
+// Opens a level file, or standard input for "-". A FIFO is waited for, as
+// cat waits, until a writer comes. Returns 0, with the descriptor in *fd,
+// or why the file cannot be opened.
 static int open_input(const std::string &path, int *fd)
 {
-    *fd = -1;
+    *fd = STDIN_FILENO;
     struct stat info;
-    if (path != "-")
-        if (int error = open_level_file(path.c_str(), fd, &info, FIFO_WAITS_FOR_WRITER))
-            return error;
-    input_from_fd(&input, *fd < 0 ? STDIN_FILENO : *fd);
-    return 0;
+    return path == "-" ? 0 : open_level_file(path.c_str(), fd, &info, FIFO_WAITS_FOR_WRITER);
 }
 
 static void close_input(int fd)
 {
-    if (fd >= 0)
+    if (fd != STDIN_FILENO)
         close(fd);
 }
 
 // A level file, or standard input, read as the editor reads it, and for a
 // judge on to its end. Returns 0, or why it could not be opened or read
 // whole.
-static int read_level(const std::string &path, bool to_the_end, Grid *grid, ReadReport *report)
+static int read_level_file(const std::string &path, ReadExtent extent, Grid &grid, ReadReport *report)
 {
     int fd = -1;
-    int error = open_input(path, &fd);
-    if (error != 0)
+    if (int error = open_input(path, &fd))
         return error;
-    Position pieces[PIECE_COUNT];
-    read_grid(&input, report, *grid, pieces);
-    if (to_the_end)
-        read_to_the_end(&input, report);
+    int error = read_level_from_fd(fd, extent, grid, nullptr, report);
     close_input(fd);
-    return report->error;
+    return error;
 }
 
 // ---- --check ---------------------------------------------------------------
@@ -183,49 +92,44 @@ static std::string for_github(const std::string &text, bool property)
     return escaped;
 }
 
-static void print_finding(const std::string &path, const Finding &finding, bool github)
+// One line for a finding: "PATH:LINE:COLUMN: error: MESSAGE", or GitHub's
+// "::error file=PATH,line=LINE,col=COLUMN::MESSAGE".
+static std::string finding_line(const std::string &path, const Finding &finding, bool github)
 {
-    const std::string severity = finding.severity == SEVERITY_ERROR ? "error" : "warning";
-    const std::string line = std::to_string(finding.place.line);
-    const std::string column = std::to_string(finding.place.column);
-    if (github)
-        write_output("::" + severity + " file=" + for_github(path, true) + ",line=" + line +
-                     ",col=" + column + "::" + for_github(finding.message, false) + "\n");
-    else
-        write_output(printable(path) + ":" + line + ":" + column + ": " + severity + ": " + finding.message +
-                     "\n");
+    if (!github)
+        return printable(path) + ":" + placed(finding) + "\n";
+    return std::string("::") + severity_name(finding.severity) + " file=" + for_github(path, true) +
+           ",line=" + std::to_string(finding.place.line) + ",col=" + std::to_string(finding.place.column) +
+           "::" + for_github(finding.message, false) + "\n";
 }
 
 // The file is judged in the one pass that reads it, however long it is.
 // Tells whether it has a finding that counts.
 static bool check_file(const std::string &path, const Arguments &arguments)
 {
-    static ReadReport report;
+    const bool github = arguments.format == "github";
+    ReadReport report;
     Grid grid;
-    if (int error = read_level(path, true, &grid, &report)) {
-        print_finding(path,
-                      {SEVERITY_ERROR, WHOLE_FILE,
-                       std::string("cannot be read: ") + std::strerror(error) +
-                           "; the editor would start from the default level"},
-                      arguments.format == "github");
+    if (int error = read_level_file(path, READ_TO_THE_END, grid, &report)) {
+        write_output(finding_line(path,
+                                  {SEVERITY_ERROR, NOWHERE,
+                                   std::string("cannot be read: ") + std::strerror(error) +
+                                       "; the editor would start from the default level"},
+                                  github));
         return true;
     }
     bool counts = false;
     for (const Finding &finding : judge_level(report, grid)) {
-        print_finding(path, finding, arguments.format == "github");
+        write_output(finding_line(path, finding, github));
         counts = counts || finding.severity == SEVERITY_ERROR || arguments.strict;
     }
     return counts;
 }
 
-int run_check(int count, char **args)
+int run_check(const CommandEntry &command, const Arguments &arguments)
 {
-    const char *usage = "--check [--strict] [--format=gcc|github] [--] LEVEL_FILE...";
-    Arguments arguments;
-    if (int status = parse_command(count, args, CHECK_OPTIONS, usage, 0, &arguments))
-        return status;
     if (names_standard_input_twice(arguments.files))
-        return usage_error("standard input (-) named twice", usage);
+        return usage_error(command, "standard input (-) named twice");
     bool counts = false;
     for (const std::string &path : arguments.files)
         counts = check_file(path, arguments) || counts;
@@ -234,15 +138,11 @@ int run_check(int count, char **args)
 
 // ---- --print ---------------------------------------------------------------
 
-int run_print(int count, char **args)
+int run_print(const CommandEntry &, const Arguments &arguments)
 {
-    Arguments arguments;
-    if (int status = parse_command(count, args, PRINT_OPTIONS, "--print [--format=svg|text] [--] LEVEL_FILE",
-                                   1, &arguments))
-        return status;
-    static ReadReport report;
+    ReadReport report;
     Grid grid;
-    if (int error = read_level(arguments.files[0], false, &grid, &report)) {
+    if (int error = read_level_file(arguments.files[0], READ_GRID, grid, &report)) {
         say_cannot("read", arguments.files[0], error);
         return 1;
     }
@@ -259,10 +159,10 @@ int run_print(int count, char **args)
 
 // Loads a level to compare; a damaged one is compared as loaded, and said
 // to be damaged.
-static bool load_to_compare(const std::string &path, Grid *grid)
+static bool load_to_compare(const std::string &path, Grid &grid)
 {
-    static ReadReport report;
-    if (int error = read_level(path, false, grid, &report)) {
+    ReadReport report;
+    if (int error = read_level_file(path, READ_GRID, grid, &report)) {
         say_cannot("read", path, error);
         return false;
     }
@@ -272,17 +172,13 @@ static bool load_to_compare(const std::string &path, Grid *grid)
     return true;
 }
 
-int run_diff(int count, char **args)
+int run_diff(const CommandEntry &command, const Arguments &arguments)
 {
-    const char *usage = "--diff [--] OLD_LEVEL NEW_LEVEL";
-    Arguments arguments;
-    if (int status = parse_command(count, args, NO_OPTIONS, usage, 2, &arguments))
-        return status;
     if (names_standard_input_twice(arguments.files))
-        return usage_error("standard input (-) named twice", usage);
+        return usage_error(command, "standard input (-) named twice");
     Grid old_grid;
     Grid new_grid;
-    if (!load_to_compare(arguments.files[0], &old_grid) || !load_to_compare(arguments.files[1], &new_grid))
+    if (!load_to_compare(arguments.files[0], old_grid) || !load_to_compare(arguments.files[1], new_grid))
         return 2;
     std::vector<CellChange> changes = compare_grids(old_grid, new_grid);
     for (const CellChange &change : changes)
@@ -295,12 +191,14 @@ int run_diff(int count, char **args)
 
 // A picture, or standard input, into the grid. Returns 0, 1 for a picture
 // with errors (said on standard error), or 2 when it cannot be read.
-static int read_picture_file(const std::string &path, Grid *grid)
+static int read_picture_file(const std::string &path, Grid &grid)
 {
     int fd = -1;
     int error = open_input(path, &fd);
     std::vector<Finding> errors;
     if (error == 0) {
+        Input input;
+        input_from_fd(&input, fd);
         errors = read_picture(&input, grid);
         error = input.error;
         close_input(fd);
@@ -310,20 +208,15 @@ static int read_picture_file(const std::string &path, Grid *grid)
         return 2;
     }
     for (const Finding &finding : errors)
-        std::fprintf(stderr, "%s:%ld:%ld: error: %s\n", printable(path).c_str(), finding.place.line,
-                     finding.place.column, finding.message.c_str());
+        std::fputs(finding_line(path, finding, false).c_str(), stderr);
     return errors.empty() ? 0 : 1;
 }
 
-int run_from_text(int count, char **args)
+int run_from_text(const CommandEntry &, const Arguments &arguments)
 {
-    Arguments arguments;
-    if (int status =
-            parse_command(count, args, NO_OPTIONS, "--from-text [--] PICTURE LEVEL_FILE", 2, &arguments))
-        return status;
     const std::string &level = arguments.files[1];
     Grid grid;
-    if (int status = read_picture_file(arguments.files[0], &grid))
+    if (int status = read_picture_file(arguments.files[0], grid))
         return status;
     // "-" is standard output, byte for byte what a save would write.
     if (level == "-") {

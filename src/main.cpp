@@ -1,0 +1,116 @@
+// quorvella-edit: a full-screen level editor for Quorvella, and commands
+// for level packs. main reads the command line and hands it over: to the
+// command its first argument names, or to the editor.
+#include "editor/editor.hpp"
+#include "editor/key_bindings.hpp"
+#include "looks/printable.hpp"
+#include "pack/command_exit.hpp"
+#include "pack/command_line.hpp"
+#include "pack/pack_commands.hpp"
+
+#include <cstdio>
+#include <string>
+
+static int print_help(const CommandEntry &, const Arguments &);
+static int print_version(const CommandEntry &, const Arguments &);
+
+// Every command, as its usage names it; the editor itself is the row with
+// no name.
+static const CommandEntry COMMANDS[] = {
+    {"", "LEVEL_FILE", {}, 1, nullptr},
+    {"--check",
+     "LEVEL_FILE...",
+     {{"--strict", nullptr}, {"--format", "gcc|github"}},
+     AT_LEAST_ONE_FILE,
+     run_check},
+    {"--print", "LEVEL_FILE", {{"--format", "svg|text"}}, 1, run_print},
+    {"--diff", "OLD_LEVEL NEW_LEVEL", {}, 2, run_diff},
+    {"--from-text", "PICTURE LEVEL_FILE", {}, 2, run_from_text},
+    {"--help", "", {}, ARGUMENTS_IGNORED, print_help},
+    {"--version", "", {}, ARGUMENTS_IGNORED, print_version},
+};
+static const CommandEntry &EDITOR = COMMANDS[0];
+
+// "Usage: quorvella-edit [--] LEVEL_FILE", then a line for each command;
+// those that take no arguments share the last.
+static std::string usage_lines()
+{
+    std::string lines;
+    std::string without_arguments;
+    for (const CommandEntry &command : COMMANDS) {
+        if (command.files == ARGUMENTS_IGNORED) {
+            without_arguments += (without_arguments.empty() ? "" : " | ") + std::string(command.name);
+            continue;
+        }
+        const std::string usage = usage_of(command);
+        lines += std::string(lines.empty() ? "Usage: " : "       ") + "quorvella-edit" +
+                 (usage[0] == ' ' ? "" : " ") + usage + "\n";
+    }
+    return lines + "       quorvella-edit " + without_arguments + "\n";
+}
+
+static const char *const ABOUT =
+    "\n"
+    "Edits one Quorvella level, a grid of 29 rows by 28 columns, in a terminal of\n"
+    "at least 32 lines by 29 columns. LEVEL_FILE is loaded, or the default level\n"
+    "is shown when it cannot be opened; q writes the level back to it and quits.\n"
+    "\n"
+    "Keys (letters work in either case):\n";
+static const char *const ABOUT_COMMANDS =
+    "Other keys do nothing. Ctrl-C quits without saving.\n"
+    "\n"
+    "--check judges level files without a terminal: one line per finding,\n"
+    "PATH:LINE:COLUMN: error|warning: MESSAGE; status 1 when any has an error\n"
+    "(with --strict, any finding). --format=github writes GitHub annotations.\n"
+    "--print draws a level on standard output, as plain text into a pipe;\n"
+    "--format=text writes that text anywhere, --format=svg an SVG picture.\n"
+    "--diff writes one line per cell that differs: row R, column C: OLD -> NEW;\n"
+    "status 0 when none does, 1 when one does.\n"
+    "--from-text writes LEVEL_FILE from a picture in --print's plain text.\n"
+    "A file named - is standard input (standard output as --from-text's\n"
+    "LEVEL_FILE; ./- is a file named -); -- ends the options.\n"
+    "\n"
+    "A level file named like an option is reached as ./--help or after --.\n"
+    "Everything else is in the manual: man quorvella-edit\n";
+
+static int print_help(const CommandEntry &, const Arguments &)
+{
+    write_output(usage_lines() + ABOUT + key_help() + ABOUT_COMMANDS);
+    return 0;
+}
+
+static int print_version(const CommandEntry &, const Arguments &)
+{
+    write_output("quorvella-edit " QUORVELLA_VERSION "\n");
+    return 0;
+}
+
+static const CommandEntry *command_named(const std::string &name)
+{
+    for (const CommandEntry &command : COMMANDS)
+        if (command.run != nullptr && name == command.name)
+            return &command;
+    return nullptr;
+}
+
+// Only the names in the table are commands; any other first argument that
+// begins with "--" is a mistake, refused before any file is touched. The
+// rest is a level file path for the editor, "--" before it included.
+int main(int argc, char **argv)
+{
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (const CommandEntry *command = command_named(first)) {
+        Arguments arguments;
+        if (command->files != ARGUMENTS_IGNORED)
+            if (int status = parse_command(*command, argc - 2, argv + 2, &arguments))
+                exit_after_output(status);
+        exit_after_output(command->run(*command, arguments));
+    }
+    if (first.rfind("--", 0) == 0 && first != "--") {
+        std::fprintf(stderr, "quorvella-edit: unknown option %s\nUsage: quorvella-edit %s (or --help)\n",
+                     printable(first).c_str(), usage_of(EDITOR).c_str() + 1);
+        exit_after_output(2);
+    }
+    const int path_at = first == "--" ? 2 : 1;
+    run_editor(argc > path_at ? argv[path_at] : nullptr);
+}
