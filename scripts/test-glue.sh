@@ -77,6 +77,7 @@ git -C "$repo" add damaged.lvl
 check "pre-commit refuses a damaged level" 1 hook
 expect "the finding, as --check writes it" "damaged.lvl:1:5: error: no number begins with 'x'"
 # The README's plain git hook judges what is staged, not the working tree.
+# shellcheck disable=SC2016 # the backquotes are Markdown's, not the shell's
 sed -n '/^Without pre-commit/,/^```$/p' "$root/README.md" | sed -n '/^```sh$/,/^```$/{/^```/d;p}' \
     >"$work/plain-hook"
 cp "$root/examples/01-courtyard.lvl" "$repo/damaged.lvl"
@@ -90,7 +91,7 @@ cmake --install "$build" --prefix "$stage" >/dev/null
 mkdir -p "$work/files/folder"
 touch "$work/files/level.lvl"
 complete_line() {
-    (cd "$work/files" && XDG_DATA_DIRS="$stage/share" bash --norc -c '
+    (cd "$work/files" && PATH="$stage/games:$PATH" XDG_DATA_DIRS="$stage/share" bash --norc -c '
         . /usr/share/bash-completion/bash_completion
         _completion_loader quorvella-edit
         COMP_LINE=$1 COMP_POINT=${#1}
@@ -106,6 +107,8 @@ check "completion of --check's formats" 0 complete_line "quorvella-edit --check 
 expect "gcc and github" "^gcc github $"
 check "completion of --print's formats" 0 complete_line "quorvella-edit --print a.lvl --format="
 expect "svg and text" "^svg text $"
+check "completion of a value after the option" 0 complete_line "quorvella-edit --check --format "
+expect "gcc and github" "^gcc github $"
 check "completion of --check's options" 0 complete_line "quorvella-edit --check --s"
 expect "--strict" "^--strict $"
 check "completion of level files" 0 complete_line "quorvella-edit --diff level.lvl "
