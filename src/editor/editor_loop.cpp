@@ -29,32 +29,36 @@ enum NoticeKind {
     ORIGINAL_NOT_KEPT_WARNING,
     SAVE_FAILURE
 };
-static NoticeKind notice_kind;
-static Notice notice;
-// Whether the notice has been on screen: keys already waiting are acted on
-// before the screen catches up.
-static bool notice_painted;
-// A second notice from start-up, shown once the first is dismissed.
-static NoticeKind next_notice_kind;
-static Notice next_notice;
-
-// What the user has agreed to by answering a warning with 'q'; it holds
-// while only 'q' follows, so that a second warning after the first does
-// not bring the first back.
-static SaveConsent consent;
+// What the loop keeps between keys: the notice in the legend area, and what
+// the user has agreed to.
+struct Session {
+    NoticeKind notice_kind = NO_NOTICE;
+    Notice notice;
+    // Whether the notice has been on screen: keys already waiting are acted
+    // on before the screen catches up.
+    bool notice_painted = false;
+    // A second notice from start-up, shown once the first is dismissed.
+    NoticeKind next_notice_kind = NO_NOTICE;
+    Notice next_notice;
+    // What the user has agreed to by answering a warning with 'q'; it holds
+    // while only 'q' follows, so that a second warning after the first does
+    // not bring the first back.
+    SaveConsent consent{};
+};
+static Session session;
 
 static void show_notice(NoticeKind kind, const Notice &shown)
 {
-    notice_kind = kind;
-    notice = shown;
-    notice_painted = false;
+    session.notice_kind = kind;
+    session.notice = shown;
+    session.notice_painted = false;
 }
 
 static void dismiss_notice()
 {
-    show_notice(next_notice_kind, next_notice);
-    next_notice_kind = NO_NOTICE;
-    next_notice = Notice{};
+    show_notice(session.next_notice_kind, session.next_notice);
+    session.next_notice_kind = NO_NOTICE;
+    session.next_notice = Notice{};
 }
 
 // What a failed save says: why, and where a save that cut the level file
@@ -75,7 +79,7 @@ static Notice failure_notice(SaveOutcome outcome, int error)
 static void save_and_quit()
 {
     int error = 0;
-    SaveOutcome outcome = save_level_file(consent, &error);
+    SaveOutcome outcome = save_level_file(session.consent, &error);
     switch (outcome) {
     case SAVE_DONE:
         exit_after_save(
@@ -96,7 +100,7 @@ static void save_and_quit()
     case SAVE_CUT_SHORT_EDITS_NOT_KEPT:
         // The version on disk has been taken anew: a change after it is
         // another program's new work, to be warned of again.
-        consent.overwrite_changed_file = false;
+        session.consent.overwrite_changed_file = false;
         show_notice(SAVE_FAILURE, failure_notice(outcome, error));
         break;
     }
@@ -231,8 +235,8 @@ static int read_key()
         // when curses has discarded the keys typed ahead.
         if (keyboard_was_readable && isatty(STDIN_FILENO) == 0)
             return ERR;
-        draw_screen(notice);
-        notice_painted = notice_is_visible();
+        draw_screen(session.notice);
+        session.notice_painted = notice_is_visible();
         Wakening woken = wait_for_signal_or_input(key_wait_ms(monotonic_ms()));
         if (woken == KEYBOARD_GONE)
             return ERR;
@@ -252,14 +256,14 @@ static int read_key()
 // screen yet.
 static bool start_up_notice_unpainted()
 {
-    bool from_start_up = notice_kind == LEVEL_NOT_READ || notice_kind == NEWER_EDITS;
-    return from_start_up && !notice_painted;
+    bool from_start_up = session.notice_kind == LEVEL_NOT_READ || session.notice_kind == NEWER_EDITS;
+    return from_start_up && !session.notice_painted;
 }
 
 // Whether start-up has something to say that has not been on screen yet.
 static bool start_up_notice_unseen()
 {
-    return next_notice_kind != NO_NOTICE || start_up_notice_unpainted();
+    return session.next_notice_kind != NO_NOTICE || start_up_notice_unpainted();
 }
 
 // 'q' at a warning the user could see agrees to what it warns of; any
@@ -275,18 +279,18 @@ static void handle_key()
         end_as_asked();
     bool quit_key = action_of_key(key) == SAVE_AND_QUIT;
     if (quit_key && start_up_notice_unseen()) {
-        if (notice_painted)
+        if (session.notice_painted)
             dismiss_notice();
         return;
     }
     if (!quit_key)
-        consent = SaveConsent{};
-    else if (notice_kind == CHANGED_ON_DISK_WARNING && notice_is_visible())
-        consent.overwrite_changed_file = true;
-    else if (notice_kind == ORIGINAL_NOT_KEPT_WARNING && notice_is_visible())
-        consent.lose_damaged_original = true;
-    else if (notice_kind == UNREAD_FILE_WARNING && notice_is_visible())
-        consent.overwrite_unread_file = true;
+        session.consent = SaveConsent{};
+    else if (session.notice_kind == CHANGED_ON_DISK_WARNING && notice_is_visible())
+        session.consent.overwrite_changed_file = true;
+    else if (session.notice_kind == ORIGINAL_NOT_KEPT_WARNING && notice_is_visible())
+        session.consent.lose_damaged_original = true;
+    else if (session.notice_kind == UNREAD_FILE_WARNING && notice_is_visible())
+        session.consent.overwrite_unread_file = true;
     if (!start_up_notice_unpainted())
         dismiss_notice();
     act_on_key(key);
@@ -310,8 +314,8 @@ void show_start_up_notices()
         notices[count++] = Notice{"Newer edits kept in:", printable(copy), true};
     }
     show_notice(kinds[0], notices[0]);
-    next_notice_kind = kinds[1];
-    next_notice = notices[1];
+    session.next_notice_kind = kinds[1];
+    session.next_notice = notices[1];
 }
 
 void editor_loop()

@@ -26,28 +26,34 @@ enum FilterState {
     IN_RAW_BYTES,           // bytes that follow a sequence's start whatever they are
 };
 
-static FilterState state = PLAIN;
-// When the sequence under way has had its time, counted from its start, not
-// from its last byte: after Alt-] a typist loses at most that first second.
-static long deadline_ms;
-// Whether any byte of the sequence under way came after ESC [ or ESC O,
-// and whether all of them were digits, as in the parameters of a key.
-static bool sequence_has_bytes;
-static bool sequence_is_digits;
-// An OSC string may also end with BEL.
-static bool string_ends_at_bell;
-static int raw_bytes_left;
-// Where the terminal description's mouse key is ESC [ M, the report's
-// three bytes follow it raw; where it is ESC [ <, parameters and a final
-// byte follow, as in any control sequence.
-static bool mouse_report_is_raw;
-
 // The key codes curses gives the number pad's digits on this terminal.
 struct NumberPadKey {
     int code;
     int digit;
 };
-static std::vector<NumberPadKey> number_pad_keys;
+
+// Everything the filter keeps: the sequence under way, and what it read
+// from the terminal description.
+struct KeyFilter {
+    FilterState state = PLAIN;
+    // When the sequence under way has had its time, counted from its start,
+    // not from its last byte: after Alt-] a typist loses at most that first
+    // second.
+    long deadline_ms = 0;
+    // Whether any byte of the sequence under way came after ESC [ or ESC O,
+    // and whether all of them were digits, as in the parameters of a key.
+    bool sequence_has_bytes = false;
+    bool sequence_is_digits = false;
+    // An OSC string may also end with BEL.
+    bool string_ends_at_bell = false;
+    int raw_bytes_left = 0;
+    // Where the terminal description's mouse key is ESC [ M, the report's
+    // three bytes follow it raw; where it is ESC [ <, parameters and a
+    // final byte follow, as in any control sequence.
+    bool mouse_report_is_raw = false;
+    std::vector<NumberPadKey> number_pad_keys;
+};
+static KeyFilter key_filter;
 
 // In application mode the number pad sends ESC O p to ESC O y for 0 to 9
 // (ESC ? p to ESC ? y on a VT52); ESC O or ESC ? with another letter is
@@ -66,7 +72,7 @@ static void note_number_pad_key(const char *string, int digit)
 {
     int code = key_defined(string);
     if (code > 0)
-        number_pad_keys.push_back(NumberPadKey{code, digit});
+        key_filter.number_pad_keys.push_back(NumberPadKey{code, digit});
 }
 
 // Whatever names the description gives the pad's own strings (vt100's ka1
@@ -81,7 +87,7 @@ static void prepare_number_pad()
         int digit;
     } pad_keys[] = {{"ka1", '7'}, {"ka2", '8'}, {"ka3", '9'}, {"kb1", '4'}, {"kb2", '5'},
                     {"kb3", '6'}, {"kc1", '1'}, {"kc2", '2'}, {"kc3", '3'}, {"kpZRO", '0'}};
-    number_pad_keys.clear();
+    key_filter.number_pad_keys.clear();
     for (char introducer : {'O', '?'})
         for (int final_byte = 'p'; final_byte <= 'y'; final_byte++) {
             const char string[] = {ESCAPE, introducer, static_cast<char>(final_byte), '\0'};
@@ -100,40 +106,40 @@ void prepare_key_filter()
 {
     // kmous is a string capability, so the answer is never (char *)-1.
     const char *mouse_key = tigetstr("kmous");
-    mouse_report_is_raw = mouse_key != nullptr && std::strcmp(mouse_key, "\033[M") == 0;
+    key_filter.mouse_report_is_raw = mouse_key != nullptr && std::strcmp(mouse_key, "\033[M") == 0;
     prepare_number_pad();
 }
 
 // The key is swallowed; the sequence goes on in the state given.
 static int swallow(FilterState next)
 {
-    state = next;
+    key_filter.state = next;
     return ERR;
 }
 
 static int expect_raw_bytes(int count)
 {
-    raw_bytes_left = count;
+    key_filter.raw_bytes_left = count;
     return swallow(IN_RAW_BYTES);
 }
 
 static int expect_control_sequence(FilterState kind)
 {
-    sequence_has_bytes = false;
-    sequence_is_digits = true;
+    key_filter.sequence_has_bytes = false;
+    key_filter.sequence_is_digits = true;
     return swallow(kind);
 }
 
 static int expect_string(bool ends_at_bell)
 {
-    string_ends_at_bell = ends_at_bell;
+    key_filter.string_ends_at_bell = ends_at_bell;
     return swallow(IN_STRING);
 }
 
 // The sequence is over: it stands for the key given, or for none (ERR).
 static int end_sequence(int key)
 {
-    state = PLAIN;
+    key_filter.state = PLAIN;
     return key;
 }
 
@@ -154,9 +160,9 @@ static bool is_final_byte(int key)
 
 static int number_pad_digit_for_code(int key)
 {
-    auto found = std::find_if(number_pad_keys.begin(), number_pad_keys.end(),
+    auto found = std::find_if(key_filter.number_pad_keys.begin(), key_filter.number_pad_keys.end(),
                               [key](const NumberPadKey &pad_key) { return pad_key.code == key; });
-    return found != number_pad_keys.end() ? found->digit : ERR;
+    return found != key_filter.number_pad_keys.end() ? found->digit : ERR;
 }
 
 static int take_plain_key(int key)
@@ -164,7 +170,8 @@ static int take_plain_key(int key)
     if (key == ESCAPE)
         return swallow(AFTER_ESCAPE);
     if (key == KEY_MOUSE)
-        return mouse_report_is_raw ? expect_raw_bytes(3) : expect_control_sequence(IN_CONTROL_SEQUENCE);
+        return key_filter.mouse_report_is_raw ? expect_raw_bytes(3)
+                                              : expect_control_sequence(IN_CONTROL_SEQUENCE);
     int digit = number_pad_digit_for_code(key);
     return digit != ERR ? digit : key;
 }
@@ -192,15 +199,15 @@ static int after_escape(int key)
 
 static int in_control_sequence(int key)
 {
-    bool first = !sequence_has_bytes;
-    sequence_has_bytes = true;
+    bool first = !key_filter.sequence_has_bytes;
+    key_filter.sequence_has_bytes = true;
     // rxvt ends its Shift keys with '$' right after the parameters, as in
     // ESC [ 2 $ (where '$' would otherwise start the intermediates).
-    if (key == '$' && !first && sequence_is_digits)
+    if (key == '$' && !first && key_filter.sequence_is_digits)
         return end_sequence(ERR);
     // The Linux console's F1 to F5 are ESC [ [ and a letter.
     if (is_parameter_or_intermediate(key) || (key == '[' && first)) {
-        sequence_is_digits = sequence_is_digits && key >= '0' && key <= '9';
+        key_filter.sequence_is_digits = key_filter.sequence_is_digits && key >= '0' && key <= '9';
         return swallow(IN_CONTROL_SEQUENCE);
     }
     // ESC [ M is no key any terminal sends: an old-style mouse report that
@@ -215,12 +222,12 @@ static int in_control_sequence(int key)
 static int in_ss3(int key)
 {
     if (is_parameter_or_intermediate(key)) {
-        sequence_has_bytes = true;
+        key_filter.sequence_has_bytes = true;
         return swallow(IN_SS3);
     }
     if (!is_final_byte(key))
         return NOT_PART;
-    return end_sequence(sequence_has_bytes ? ERR : number_pad_digit_of(key));
+    return end_sequence(key_filter.sequence_has_bytes ? ERR : number_pad_digit_of(key));
 }
 
 // A VT52's number pad in application mode: a digit, '.' (n) or Enter (M).
@@ -236,7 +243,7 @@ static int in_string(int key)
 {
     if (key == ESCAPE)
         return swallow(IN_STRING_AFTER_ESCAPE);
-    if (key == BELL && string_ends_at_bell)
+    if (key == BELL && key_filter.string_ends_at_bell)
         return end_sequence(ERR);
     return is_byte(key) ? swallow(IN_STRING) : NOT_PART;
 }
@@ -246,7 +253,7 @@ static int in_string(int key)
 // when it cannot be part of it.
 static int continue_sequence(int key)
 {
-    switch (state) {
+    switch (key_filter.state) {
     case PLAIN:
         return NOT_PART;
     case AFTER_ESCAPE:
@@ -268,13 +275,13 @@ static int continue_sequence(int key)
     }
     if (!is_byte(key))
         return NOT_PART;
-    return --raw_bytes_left > 0 ? swallow(IN_RAW_BYTES) : end_sequence(ERR);
+    return --key_filter.raw_bytes_left > 0 ? swallow(IN_RAW_BYTES) : end_sequence(ERR);
 }
 
 static void forget_expired_sequence(long now_ms)
 {
-    if (state != PLAIN && now_ms >= deadline_ms)
-        state = PLAIN;
+    if (key_filter.state != PLAIN && now_ms >= key_filter.deadline_ms)
+        key_filter.state = PLAIN;
 }
 
 int filter_key(int key, long now_ms)
@@ -284,16 +291,16 @@ int filter_key(int key, long now_ms)
     if (result != NOT_PART)
         return result;
     // Not part of a sequence after all: the key stands for itself.
-    state = PLAIN;
+    key_filter.state = PLAIN;
     result = take_plain_key(key);
-    if (state != PLAIN)
-        deadline_ms = now_ms + SEQUENCE_WAIT_MS;
+    if (key_filter.state != PLAIN)
+        key_filter.deadline_ms = now_ms + SEQUENCE_WAIT_MS;
     return result;
 }
 
 long key_wait_ms(long now_ms)
 {
-    if (state == PLAIN || now_ms >= deadline_ms)
+    if (key_filter.state == PLAIN || now_ms >= key_filter.deadline_ms)
         return -1;
-    return deadline_ms - now_ms;
+    return key_filter.deadline_ms - now_ms;
 }

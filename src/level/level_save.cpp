@@ -22,11 +22,18 @@ struct FileVersion {
     struct timespec modified;
 };
 
-static FileVersion loaded_version;
-static int read_error;
-static bool loaded_file_damaged;
-static std::string kept_original_path;
-static std::string edits_kept_path;
+// What the policy remembers of the level file from its load on.
+struct SavePolicy {
+    FileVersion loaded_version;
+    // Why an existing file could not be read at load; 0 when it was.
+    int read_error;
+    bool loaded_file_damaged;
+    // Where the damaged original, and the edits after a save cut short,
+    // were kept.
+    std::string kept_original_path;
+    std::string edits_kept_path;
+};
+static SavePolicy policy;
 
 static FileVersion version_of(const struct stat &info)
 {
@@ -44,17 +51,17 @@ static FileVersion version_on_disk()
 void load_level_for_editing()
 {
     LevelLoad load = load_level();
-    read_error = load.read_error == ENOENT ? 0 : load.read_error;
+    policy.read_error = load.read_error == ENOENT ? 0 : load.read_error;
     // A file that could not be read is still the version the user was told
     // of: only another change to it is a change on disk.
-    loaded_version = load.regular ? version_of(load.info) : version_on_disk();
-    loaded_file_damaged = load.damaged;
-    kept_original_path.clear();
+    policy.loaded_version = load.regular ? version_of(load.info) : version_on_disk();
+    policy.loaded_file_damaged = load.damaged;
+    policy.kept_original_path.clear();
 }
 
 int level_file_read_error()
 {
-    return read_error;
+    return policy.read_error;
 }
 
 // A file deleted since, and anything that is not a regular file, is no
@@ -62,7 +69,7 @@ int level_file_read_error()
 static bool changed_on_disk()
 {
     FileVersion now = version_on_disk();
-    const FileVersion &was = loaded_version;
+    const FileVersion &was = policy.loaded_version;
     return now.regular &&
            (now.device != was.device || now.inode != was.inode || now.size != was.size ||
             now.modified.tv_sec != was.modified.tv_sec || now.modified.tv_nsec != was.modified.tv_nsec);
@@ -89,19 +96,19 @@ static int keep_damaged_original()
     if (error != 0)
         return error == ENOENT || error == EISDIR ? 0 : error;
     if (S_ISREG(info.st_mode))
-        error =
-            copy_to_new_file(level_path, ORIGINAL_SUFFIX, fd, permissions_for_copy(), &kept_original_path);
+        error = copy_to_new_file(level_path, ORIGINAL_SUFFIX, fd, permissions_for_copy(),
+                                 &policy.kept_original_path);
     close(fd);
     return error;
 }
 
 SaveOutcome save_level_file(const SaveConsent &consent, int *error)
 {
-    if (read_error != 0 && !consent.overwrite_unread_file)
+    if (policy.read_error != 0 && !consent.overwrite_unread_file)
         return SAVE_UNREAD_FILE;
     if (!consent.overwrite_changed_file && changed_on_disk())
         return SAVE_CHANGED_ON_DISK;
-    if (loaded_file_damaged && kept_original_path.empty() && !consent.lose_damaged_original) {
+    if (policy.loaded_file_damaged && policy.kept_original_path.empty() && !consent.lose_damaged_original) {
         *error = keep_damaged_original();
         if (*error != 0)
             return SAVE_ORIGINAL_NOT_KEPT;
@@ -112,23 +119,23 @@ SaveOutcome save_level_file(const SaveConsent &consent, int *error)
         return SAVE_DONE;
     // Whatever a failed save of the editor's own left on disk is not
     // another program's work: the next 'q' need not warn of it.
-    loaded_version = version_on_disk();
+    policy.loaded_version = version_on_disk();
     if (!cut_short)
         return SAVE_FAILED;
     // Neither the old level nor the new one is on disk now: the edits are
     // kept before anything else can end the editor.
-    return save_recovery_copy(&edits_kept_path) == 0 ? SAVE_CUT_SHORT_EDITS_KEPT
-                                                     : SAVE_CUT_SHORT_EDITS_NOT_KEPT;
+    return save_recovery_copy(&policy.edits_kept_path) == 0 ? SAVE_CUT_SHORT_EDITS_KEPT
+                                                            : SAVE_CUT_SHORT_EDITS_NOT_KEPT;
 }
 
 const std::string &kept_original()
 {
-    return kept_original_path;
+    return policy.kept_original_path;
 }
 
 const std::string &edits_kept_in()
 {
-    return edits_kept_path;
+    return policy.edits_kept_path;
 }
 
 int save_recovery_copy(std::string *copy_path)
