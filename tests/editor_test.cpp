@@ -697,6 +697,8 @@ TEST_F(Editor, AFailedSaveKeepsTheEditorAndTheLevel)
         [&] { return line_of(cut, 30) == " Level cut short (Input/output error), edits kept in:"; }));
     EXPECT_EQ(line_of(cut, 31), " linked.save");
     EXPECT_EQ(read_file("linked.save"), with_cell(level_text({1}), 13, 13, '3'));
+    cut.send("\x03");
+    EXPECT_EQ(cut.wait_exit(), 1);
 }
 
 TEST_F(Editor, InterruptEndsWithoutSavingAndRestoresTheTerminal)
