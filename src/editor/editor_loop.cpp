@@ -76,7 +76,7 @@ static Notice failure_notice(SaveOutcome outcome, int error)
 // A save that does not happen keeps the editor open with the level intact:
 // a warning waits for 'q' again, and a failure's reason stays on screen
 // until the next key, with 'q' to try again.
-static void save_and_quit()
+void save_and_quit()
 {
     int error = 0;
     SaveOutcome outcome = save_level_file(session.consent, &error);
@@ -102,44 +102,6 @@ static void save_and_quit()
         // another program's new work, to be warned of again.
         session.consent.overwrite_changed_file = false;
         show_notice(SAVE_FAILURE, failure_notice(outcome, error));
-        break;
-    }
-}
-
-static void act_on_key(int key)
-{
-    switch (action_of_key(key)) {
-    case EMPTY_CELL:
-        set_cell(CELL_EMPTY);
-        break;
-    case SET_CELL_TO_DIGIT:
-        set_cell(key - '0');
-        break;
-    case PLACE_PIECE_OF_DIGIT:
-        place_piece(key - '0');
-        break;
-    case MOVE_UP:
-        move_cursor(DIRECTION_UP);
-        break;
-    case MOVE_DOWN:
-        move_cursor(DIRECTION_DOWN);
-        break;
-    case MOVE_LEFT:
-        move_cursor(DIRECTION_LEFT);
-        break;
-    case MOVE_RIGHT:
-        move_cursor(DIRECTION_RIGHT);
-        break;
-    case FILL_DOTS:
-        fill_dots();
-        break;
-    case CLEAR_DOTS:
-        clear_dots();
-        break;
-    case SAVE_AND_QUIT:
-        save_and_quit();
-        break;
-    case NO_ACTION:
         break;
     }
 }
@@ -277,7 +239,7 @@ static void handle_key()
     int key = read_key();
     if (key == ERR)
         end_as_asked();
-    bool quit_key = action_of_key(key) == SAVE_AND_QUIT;
+    bool quit_key = is_quit_key(key);
     if (quit_key && start_up_notice_unseen()) {
         if (session.notice_painted)
             dismiss_notice();

@@ -1,45 +1,69 @@
 #include "editor/key_bindings.hpp"
 
+#include "editor/editor_loop.hpp"
+#include "level/level_grid.hpp"
+
 #include <curses.h>
 
 constexpr int MOST_KEYS = 5;
 
+// Each binding's keys, what it does with a key, and how --help names the
+// keys and says what they do; a binding without its own line is named on
+// the line before it.
 struct KeyBinding {
     int keys[MOST_KEYS]; // 0 ends the list
-    KeyAction action;
-    // How --help names the keys and says what they do; a binding without
-    // its own line is named on the line before it.
+    void (*act)(int key);
     const char *keys_named;
     const char *what;
 };
 
-// Letters work in either case.
+static void quit(int)
+{
+    save_and_quit();
+}
+
+// Letters work in either case. A digit key's digit is its code.
 static const KeyBinding KEY_BINDINGS[] = {
-    {{' ', '0'}, EMPTY_CELL, "space, 0", "empty the cell under the cursor"},
-    {{'1', '2', '3', '4'}, SET_CELL_TO_DIGIT, "1 2 3 4", "make the cell a wall, a dot, a star or a block"},
+    {{' ', '0'}, [](int) { set_cell(CELL_EMPTY); }, "space, 0", "empty the cell under the cursor"},
+    {{'1', '2', '3', '4'},
+     [](int key) { set_cell(key - '0'); },
+     "1 2 3 4",
+     "make the cell a wall, a dot, a star or a block"},
     {{'5', '6', '7', '8', '9'},
-     PLACE_PIECE_OF_DIGIT,
+     [](int key) { place_piece(key - '0'); },
      "5 6 7 8 9",
      "move that unique piece to the cursor; its old cell empties if it still holds the piece"},
     {{'w', 'W', KEY_UP},
-     MOVE_UP,
+     [](int) { move_cursor(DIRECTION_UP); },
      "w a s d, arrows",
      "move the cursor up, left, down or right; it wraps at the edges"},
-    {{'a', 'A', KEY_LEFT}, MOVE_LEFT, nullptr, nullptr},
-    {{'s', 'S', KEY_DOWN}, MOVE_DOWN, nullptr, nullptr},
-    {{'d', 'D', KEY_RIGHT}, MOVE_RIGHT, nullptr, nullptr},
-    {{'f', 'F'}, FILL_DOTS, "f", "fill every empty cell with a dot"},
-    {{'c', 'C'}, CLEAR_DOTS, "c", "clear every dot"},
-    {{'q', 'Q'}, SAVE_AND_QUIT, "q", "save the level to the file and quit"},
+    {{'a', 'A', KEY_LEFT}, [](int) { move_cursor(DIRECTION_LEFT); }, nullptr, nullptr},
+    {{'s', 'S', KEY_DOWN}, [](int) { move_cursor(DIRECTION_DOWN); }, nullptr, nullptr},
+    {{'d', 'D', KEY_RIGHT}, [](int) { move_cursor(DIRECTION_RIGHT); }, nullptr, nullptr},
+    {{'f', 'F'}, [](int) { fill_dots(); }, "f", "fill every empty cell with a dot"},
+    {{'c', 'C'}, [](int) { clear_dots(); }, "c", "clear every dot"},
+    {{'q', 'Q'}, quit, "q", "save the level to the file and quit"},
 };
 
-KeyAction action_of_key(int key)
+static const KeyBinding *binding_of_key(int key)
 {
     for (const KeyBinding &binding : KEY_BINDINGS)
         for (int bound : binding.keys)
             if (bound != 0 && bound == key)
-                return binding.action;
-    return NO_ACTION;
+                return &binding;
+    return nullptr;
+}
+
+void act_on_key(int key)
+{
+    if (const KeyBinding *binding = binding_of_key(key))
+        binding->act(key);
+}
+
+bool is_quit_key(int key)
+{
+    const KeyBinding *binding = binding_of_key(key);
+    return binding != nullptr && binding->act == quit;
 }
 
 // Where the text of each line begins, after the keys' names.

@@ -5,22 +5,12 @@
 
 #include <string>
 
-enum KeyAction {
-    NO_ACTION,
-    EMPTY_CELL,
-    SET_CELL_TO_DIGIT, // the key's digit is the code
-    PLACE_PIECE_OF_DIGIT,
-    MOVE_UP,
-    MOVE_DOWN,
-    MOVE_LEFT,
-    MOVE_RIGHT,
-    FILL_DOTS,
-    CLEAR_DOTS,
-    SAVE_AND_QUIT,
-};
+// Acts on the key, as curses returns it, by its binding: a key not bound
+// does nothing.
+void act_on_key(int key);
 
-// What a key, as curses returns it, does; NO_ACTION for a key not bound.
-KeyAction action_of_key(int key);
+// Whether the key saves and quits.
+bool is_quit_key(int key);
 
 // The keys and what they do, a line or two each, as --help lists them.
 std::string key_help();
