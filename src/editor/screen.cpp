@@ -103,7 +103,8 @@ void check_screen_size()
     endwin();
     std::fputs("\nSorry.\n", stderr);
     std::fputs("To edit levels for Quorvella, your console window\n", stderr);
-    std::fputs("must be at least 32x29 Please resize your window/resolution\n", stderr);
+    std::fprintf(stderr, "must be at least %dx%d Please resize your window/resolution\n", MIN_SCREEN_LINES,
+                 MIN_SCREEN_COLS);
     std::fputs("and re-run the program.\n\n", stderr);
     exit_with_message("");
 }

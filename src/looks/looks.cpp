@@ -6,15 +6,6 @@
 
 #include <term.h>
 
-const PairColours PALETTE[11] = {
-    {PAIR_TEXT, COLOR_WHITE, COLOR_BLACK},     {PAIR_WALL, COLOR_WHITE, COLOR_WHITE},
-    {PAIR_DOT, COLOR_WHITE, COLOR_BLACK},      {PAIR_STAR, COLOR_BLUE, COLOR_BLACK},
-    {PAIR_BLOCK, COLOR_WHITE, COLOR_CYAN},     {PAIR_PIECE_5, COLOR_RED, COLOR_BLACK},
-    {PAIR_PIECE_6, COLOR_CYAN, COLOR_BLACK},   {PAIR_PIECE_7, COLOR_MAGENTA, COLOR_BLACK},
-    {PAIR_PIECE_8, COLOR_YELLOW, COLOR_BLACK}, {PAIR_PIECE_9, COLOR_YELLOW, COLOR_BLACK},
-    {PAIR_CURSOR, COLOR_BLUE, COLOR_YELLOW},
-};
-
 const char *const TERMINAL_RGB[8] = {"#000000", "#cd0000", "#00cd00", "#cdcd00",
                                      "#0000ee", "#cd00cd", "#00cdcd", "#e5e5e5"};
 
@@ -23,7 +14,7 @@ const PairColours &colours_of(short pair)
     for (const PairColours &colours : PALETTE)
         if (colours.pair == pair)
             return colours;
-    return PALETTE[0];
+    std::abort();
 }
 
 const Looks COLOUR_LOOKS = {

@@ -9,7 +9,9 @@
 
 #include <curses.h>
 
-// Colour pairs; several share colours but each has its own use.
+// Colour pairs; several share colours but each has its own use. The numbers
+// are the game's own palette, whose pair 10 the editor never draws: it is
+// left undefined, and a terminal needs room for pairs up to PAIR_CURSOR.
 enum ColourPair : short {
     PAIR_WALL = 1,
     PAIR_TEXT = 2, // empty cells and the legend
@@ -31,8 +33,17 @@ struct PairColours {
 };
 
 // Every pair, in the order they are defined.
-extern const PairColours PALETTE[11];
+inline constexpr PairColours PALETTE[] = {
+    {PAIR_TEXT, COLOR_WHITE, COLOR_BLACK},     {PAIR_WALL, COLOR_WHITE, COLOR_WHITE},
+    {PAIR_DOT, COLOR_WHITE, COLOR_BLACK},      {PAIR_STAR, COLOR_BLUE, COLOR_BLACK},
+    {PAIR_BLOCK, COLOR_WHITE, COLOR_CYAN},     {PAIR_PIECE_5, COLOR_RED, COLOR_BLACK},
+    {PAIR_PIECE_6, COLOR_CYAN, COLOR_BLACK},   {PAIR_PIECE_7, COLOR_MAGENTA, COLOR_BLACK},
+    {PAIR_PIECE_8, COLOR_YELLOW, COLOR_BLACK}, {PAIR_PIECE_9, COLOR_YELLOW, COLOR_BLACK},
+    {PAIR_CURSOR, COLOR_BLUE, COLOR_YELLOW},
+};
 
+// The colours of one of the pairs above; any other number is a mistake in
+// the program, which ends it.
 const PairColours &colours_of(short pair);
 
 struct CellLook {

@@ -2,32 +2,45 @@
 
 #include "looks/looks.hpp"
 
+#include <cstdlib>
 #include <map>
 #include <utility>
 
-// The shapes of the glyphs in a cell of side 1: a dot, a star, a ghost
-// with its eyes for '&', a mouth for 'C'; each fills the cell's middle, so
-// that a picture scaled down still shows its colour there.
-static std::string shape_of(chtype glyph, const std::string &colour)
+// Each glyph's name and shape in a cell of side 1, FILL standing for its
+// colour: a dot, a star, a ghost with its eyes for '&', a mouth for 'C';
+// each fills the cell's middle, so that a picture scaled down still shows
+// its colour there.
+struct GlyphShape {
+    chtype glyph;
+    const char *name;
+    const char *shape;
+};
+
+static const GlyphShape GLYPH_SHAPES[] = {
+    {'.', "dot", "<circle cx=\".5\" cy=\".5\" r=\".13\" fill=\"FILL\"/>"},
+    {'*', "star",
+     "<path d=\"M.5 .1 .6 .382 .899 .39 .662 .573 .747 .86 .5 .69 .253 .86 .338 .573 .101 .39 .4 "
+     ".382Z\" fill=\"FILL\"/>"},
+    {'&', "ghost",
+     "<path d=\"M.12 .92V.5a.38 .38 0 0 1 .76 0V.92L.753 .82 .627 .92 .5 .82 .373 .92 .247 .82Z\" "
+     "fill=\"FILL\"/><circle cx=\".36\" cy=\".46\" r=\".09\" fill=\"#ffffff\"/>"
+     "<circle cx=\".64\" cy=\".46\" r=\".09\" fill=\"#ffffff\"/>"},
+    {'C', "mouth", "<path d=\"M.62 .5 .828 .271A.4 .4 0 1 0 .828 .729Z\" fill=\"FILL\"/>"},
+};
+
+// Every glyph a look has, but the blank, has its shape.
+static const GlyphShape &shape_of(chtype glyph)
 {
-    switch (glyph) {
-    case '.':
-        return "<circle cx=\".5\" cy=\".5\" r=\".13\" fill=\"" + colour + "\"/>";
-    case '*':
-        return "<path d=\"M.5 .1 .6 .382 .899 .39 .662 .573 .747 .86 .5 .69 .253 .86 .338 .573 .101 .39 .4 "
-               ".382Z\" fill=\"" +
-               colour + "\"/>";
-    case '&':
-        return "<path d=\"M.12 .92V.5a.38 .38 0 0 1 .76 0V.92L.753 .82 .627 .92 .5 .82 .373 .92 .247 .82Z\" "
-               "fill=\"" +
-               colour +
-               "\"/><circle cx=\".36\" cy=\".46\" r=\".09\" fill=\"#ffffff\"/>"
-               "<circle cx=\".64\" cy=\".46\" r=\".09\" fill=\"#ffffff\"/>";
-    case 'C':
-        return "<path d=\"M.62 .5 .828 .271A.4 .4 0 1 0 .828 .729Z\" fill=\"" + colour + "\"/>";
-    default:
-        return "";
-    }
+    for (const GlyphShape &shape : GLYPH_SHAPES)
+        if (shape.glyph == glyph)
+            return shape;
+    std::abort();
+}
+
+static std::string drawn(chtype glyph, const std::string &colour)
+{
+    std::string shape = shape_of(glyph).shape;
+    return shape.replace(shape.find("FILL"), 4, colour);
 }
 
 static const char *rgb(short colour)
@@ -40,8 +53,7 @@ static std::string pattern_name(chtype glyph, short colour)
 {
     static const char *const colours[8] = {"black", "red",     "green", "yellow",
                                            "blue",  "magenta", "cyan",  "white"};
-    const char *shape = glyph == '.' ? "dot" : glyph == '*' ? "star" : glyph == '&' ? "ghost" : "mouth";
-    return std::string(shape) + "-" + colours[colour & 7];
+    return std::string(shape_of(glyph).name) + "-" + colours[colour & 7];
 }
 
 // A row's run of cells from col, count long, as part of a path.
@@ -102,14 +114,16 @@ std::string svg_of(const Grid &grid)
     CellLook look = START_LOOK;
     for (int row = 0; row < LEVEL_ROWS; row++)
         add_row(grid, row, &look, &backgrounds, &glyphs);
+    // Ten pixels a cell where the picture is shown at its own size.
     const std::string width = std::to_string(LEVEL_COLS);
     const std::string height = std::to_string(LEVEL_ROWS);
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + width + " " + height +
-                      "\" width=\"" + width + "0\" height=\"" + height + "0\">\n<defs>\n";
+                      "\" width=\"" + std::to_string(LEVEL_COLS * 10) + "\" height=\"" +
+                      std::to_string(LEVEL_ROWS * 10) + "\">\n<defs>\n";
     for (const auto &[ink, path] : glyphs)
         svg += "<pattern id=\"" + pattern_name(ink.first, ink.second) +
                "\" width=\"1\" height=\"1\" patternUnits=\"userSpaceOnUse\">" +
-               shape_of(ink.first, rgb(ink.second)) + "</pattern>\n";
+               drawn(ink.first, rgb(ink.second)) + "</pattern>\n";
     svg += "</defs>\n<rect width=\"" + width + "\" height=\"" + height + "\" fill=\"" + rgb(COLOR_BLACK) +
            "\"/>\n";
     for (const auto &[colour, path] : backgrounds)
