@@ -67,7 +67,7 @@ TEST_F(LevelFile, MissingFileGivesTheDefaultLevelAndSavesItInExactForm)
         EXPECT_EQ(piece_positions[piece].row, pieces[piece][0]);
         EXPECT_EQ(piece_positions[piece].col, pieces[piece][1]);
     }
-    ASSERT_EQ(save_level(), 0);
+    ASSERT_EQ(write_level_file(level_path, level_grid), 0);
     std::string saved = read_file(path("new-level"));
     EXPECT_EQ(saved.size(), 1654u);
     EXPECT_EQ(saved, default_level_text());
@@ -218,7 +218,7 @@ TEST_F(LevelFile, WhereASaveGoes)
         if (row.path == "full" && !device)
             continue;
         use_path(path(row.path));
-        EXPECT_EQ(save_level(), row.error) << row.what;
+        EXPECT_EQ(write_level_file(level_path, level_grid), row.error) << row.what;
         if (!row.written.empty()) {
             EXPECT_EQ(read_file(path(row.written)), level_text({})) << row.what;
         }
@@ -236,14 +236,14 @@ TEST_F(LevelFile, SavingAsAnOrdinaryUserRespectsProtectionAndOwnership)
     ASSERT_EQ(chown(path("read-only").c_str(), 65534, 65534), 0);
     ASSERT_EQ(chmod(path("read-only").c_str(), 0444), 0);
     use_path(path("read-only"));
-    EXPECT_EQ(as_nobody([] { return save_level(); }), EACCES);
+    EXPECT_EQ(as_nobody([] { return write_level_file(level_path, level_grid); }), EACCES);
     EXPECT_EQ(read_file(path("read-only")), "1 2 3");
 
     write_file(path("shared"), std::string(3000, '7'));
     ASSERT_EQ(chown(path("shared").c_str(), 0, 100), 0);
     ASSERT_EQ(chmod(path("shared").c_str(), 0664), 0);
     use_path(path("shared"));
-    EXPECT_EQ(as_nobody([] { return save_level(); }), 0);
+    EXPECT_EQ(as_nobody([] { return write_level_file(level_path, level_grid); }), 0);
     EXPECT_EQ(read_file(path("shared")), level_text({}));
     struct stat info;
     ASSERT_EQ(stat(path("shared").c_str(), &info), 0);

@@ -61,7 +61,7 @@ class LevelSave : public TempFolderTest {
     SaveOutcome save(const SaveConsent &consent = NO_CONSENT)
     {
         int error = 0;
-        SaveOutcome outcome = save_level_file(consent, &error);
+        SaveOutcome outcome = save_level(consent, &error);
         last_error = error;
         return outcome;
     }
@@ -322,7 +322,7 @@ TEST_F(LevelSave, AnInPlaceSaveOnAFullDiskLeavesTheFileAsItWas)
     EXPECT_EQ(read_file(path("other")), "1 2 3");
     unlink(path("filler").c_str());
     EXPECT_EQ(save(), SAVE_DONE);
-    EXPECT_EQ(read_file(path("other")), format_level());
+    EXPECT_EQ(read_file(path("other")), format_grid(level_grid));
 }
 
 // The newest of the copies newer than the level is named; names the editor
@@ -402,7 +402,7 @@ TEST_F(LevelSave, AFailedSaveOfOursIsNoChangeOnDisk)
     level_grid[0][0] = CELL_STAR;
     EXPECT_EQ(with_failing_calls({{SYS_ftruncate, EIO}}, [&] { return save(OVERWRITE_CHANGED); }),
               SAVE_CUT_SHORT_EDITS_KEPT);
-    EXPECT_EQ(read_file("level.save"), format_level());
+    EXPECT_EQ(read_file("level.save"), format_grid(level_grid));
 }
 
 } // namespace

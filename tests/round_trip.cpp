@@ -75,7 +75,7 @@ std::string check_round_trip(const std::uint8_t *data, std::size_t size, const s
         return form_problem;
 
     use_path(output);
-    if (save_level() != 0)
+    if (write_level_file(level_path, level_grid) != 0)
         return "the save failed";
     load_level();
     if (std::memcmp(loaded, level_grid, sizeof loaded) != 0)

@@ -79,7 +79,7 @@ static Notice failure_notice(SaveOutcome outcome, int error)
 void save_and_quit()
 {
     int error = 0;
-    SaveOutcome outcome = save_level_file(session.consent, &error);
+    SaveOutcome outcome = save_level(session.consent, &error);
     switch (outcome) {
     case SAVE_DONE:
         exit_after_save(

@@ -292,11 +292,6 @@ LevelLoad load_level()
 
 // ---- Writing -------------------------------------------------------------
 
-std::string format_level()
-{
-    return format_grid(level_grid);
-}
-
 std::string format_grid(const Grid &grid)
 {
     std::string text;
@@ -314,9 +309,4 @@ std::string format_grid(const Grid &grid)
 int write_level_file(const char *path, const Grid &grid, bool *cut_short)
 {
     return replace_file(path, format_grid(grid), cut_short);
-}
-
-int save_level(bool *cut_short)
-{
-    return write_level_file(level_path, level_grid, cut_short);
 }

@@ -101,9 +101,7 @@ bool level_loses_text(const ReadReport &report);
 // what it found.
 LevelLoad load_level();
 
-// The file's text for the grid as it is now.
-std::string format_level();
-// The same for any grid.
+// The file's text for a grid, as a save writes it.
 std::string format_grid(const Grid &grid);
 
 // Writes a level file for the grid as a save does (see replace_file):
@@ -111,8 +109,5 @@ std::string format_grid(const Grid &grid);
 // Returns 0, or an errno value; *cut_short (when given) says that a write
 // in place failed part way and left the file changed.
 int write_level_file(const char *path, const Grid &grid, bool *cut_short = nullptr);
-
-// The same, of the grid to level_path.
-int save_level(bool *cut_short = nullptr);
 
 #endif

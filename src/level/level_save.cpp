@@ -102,7 +102,7 @@ static int keep_damaged_original()
     return error;
 }
 
-SaveOutcome save_level_file(const SaveConsent &consent, int *error)
+SaveOutcome save_level(const SaveConsent &consent, int *error)
 {
     if (policy.read_error != 0 && !consent.overwrite_unread_file)
         return SAVE_UNREAD_FILE;
@@ -114,7 +114,7 @@ SaveOutcome save_level_file(const SaveConsent &consent, int *error)
             return SAVE_ORIGINAL_NOT_KEPT;
     }
     bool cut_short = false;
-    *error = save_level(&cut_short);
+    *error = write_level_file(level_path, level_grid, &cut_short);
     if (*error == 0)
         return SAVE_DONE;
     // Whatever a failed save of the editor's own left on disk is not
@@ -140,7 +140,8 @@ const std::string &edits_kept_in()
 
 int save_recovery_copy(std::string *copy_path)
 {
-    return create_new_file(level_path, RECOVERY_SUFFIX, format_level(), permissions_for_copy(), copy_path);
+    return create_new_file(level_path, RECOVERY_SUFFIX, format_grid(level_grid), permissions_for_copy(),
+                           copy_path);
 }
 
 // Whether the name is one that save_recovery_copy gives: the level file's

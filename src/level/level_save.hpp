@@ -49,7 +49,7 @@ enum SaveOutcome {
 // consent does not cover. *error is the errno value behind a failure or an
 // original not kept, and 0 after a save that is done; a warning of an
 // unread file or of a change on disk leaves it as it was.
-SaveOutcome save_level_file(const SaveConsent &consent, int *error);
+SaveOutcome save_level(const SaveConsent &consent, int *error);
 
 // Where the damaged original was kept by a save; empty when it was not.
 const std::string &kept_original();
