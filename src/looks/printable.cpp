@@ -36,6 +36,13 @@ bool is_control_byte(const std::string &text, std::size_t at)
            (is_c1_byte(text, at) && utf8_text_length(text, at) == 0);
 }
 
+// The control bytes with a C escape of their own; any other as \xNN.
+static const struct {
+    unsigned char byte;
+    const char *escape;
+} C_ESCAPES[] = {{'\\', "\\\\"}, {'\a', "\\a"}, {'\b', "\\b"}, {'\t', "\\t"},
+                 {'\n', "\\n"},  {'\v', "\\v"}, {'\f', "\\f"}, {'\r', "\\r"}};
+
 std::string printable(const std::string &text)
 {
     std::string shown;
@@ -47,34 +54,9 @@ std::string printable(const std::string &text)
         }
         auto byte = static_cast<unsigned char>(text[at]);
         const char *escape = nullptr;
-        switch (byte) {
-        case '\\':
-            escape = "\\\\";
-            break;
-        case '\a':
-            escape = "\\a";
-            break;
-        case '\b':
-            escape = "\\b";
-            break;
-        case '\t':
-            escape = "\\t";
-            break;
-        case '\n':
-            escape = "\\n";
-            break;
-        case '\v':
-            escape = "\\v";
-            break;
-        case '\f':
-            escape = "\\f";
-            break;
-        case '\r':
-            escape = "\\r";
-            break;
-        default:
-            break;
-        }
+        for (const auto &named : C_ESCAPES)
+            if (named.byte == byte)
+                escape = named.escape;
         char code[5];
         if (escape == nullptr && is_control_byte(text, at)) {
             std::snprintf(code, sizeof code, "\\x%02x", byte);
