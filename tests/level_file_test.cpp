@@ -1,5 +1,6 @@
 #include "level/level_file.hpp"
 #include "level/level_grid.hpp"
+#include "round_trip.hpp"
 #include "test_files.hpp"
 
 #include <gtest/gtest.h>
@@ -17,15 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-int count_cells(std::int32_t code)
-{
-    int count = 0;
-    for (const auto &row : level_grid)
-        for (std::int32_t cell : row)
-            count += cell == code;
-    return count;
-}
 
 int count_nonzero_cells()
 {

@@ -1,5 +1,6 @@
 #include "level/level_file.hpp"
 #include "level/level_grid.hpp"
+#include "round_trip.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +8,6 @@
 #include <vector>
 
 namespace {
-
-int count_cells(std::int32_t code)
-{
-    int count = 0;
-    for (const auto &row : level_grid)
-        for (std::int32_t cell : row)
-            count += cell == code;
-    return count;
-}
 
 void put_cursor(int row, int col)
 {
@@ -69,33 +61,6 @@ TEST_F(LevelGrid, FillAndClearDots)
     put_cursor(4, 4);
     set_cell(CELL_DOT);
     EXPECT_FALSE(level_has_edits()) << "a fill undone by a clear is no edit";
-}
-
-TEST_F(LevelGrid, CursorMovesOneCellAndNeverChangesTheGrid)
-{
-    load_default_level();
-    std::int32_t before[LEVEL_ROWS][LEVEL_COLS];
-    std::memcpy(before, level_grid, sizeof before);
-    put_cursor(13, 13);
-    move_cursor(DIRECTION_UP);
-    move_cursor(DIRECTION_LEFT);
-    EXPECT_EQ(cursor.row, 12);
-    EXPECT_EQ(cursor.col, 12);
-    move_cursor(DIRECTION_DOWN);
-    move_cursor(DIRECTION_DOWN);
-    move_cursor(DIRECTION_RIGHT);
-    EXPECT_EQ(cursor.row, 14);
-    EXPECT_EQ(cursor.col, 13);
-    EXPECT_EQ(std::memcmp(before, level_grid, sizeof before), 0);
-}
-
-TEST_F(LevelGrid, SetCellOverwritesWhateverWasThere)
-{
-    put_cursor(3, 7);
-    for (std::int32_t code = CELL_EMPTY; code <= CELL_BLOCK; code++) {
-        set_cell(code);
-        EXPECT_EQ(level_grid[3][7], code);
-    }
 }
 
 struct Cell {

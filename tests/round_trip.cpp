@@ -84,3 +84,12 @@ std::string check_round_trip(const std::uint8_t *data, std::size_t size, const s
         return "the piece positions changed in a save and a load";
     return "";
 }
+
+int count_cells(std::int32_t code)
+{
+    int count = 0;
+    for (const auto &row : level_grid)
+        for (std::int32_t cell : row)
+            count += cell == code;
+    return count;
+}

@@ -12,4 +12,7 @@
 // promise holds, otherwise what went wrong.
 std::string check_round_trip(const std::uint8_t *data, std::size_t size, const std::string &folder);
 
+// How many cells of level_grid hold the code.
+int count_cells(std::int32_t code);
+
 #endif

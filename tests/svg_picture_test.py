@@ -2,51 +2,18 @@
 """--print --format=svg as librsvg draws it: each code's colour in its cells,
 the same bytes for the same level, a busy level still small.
 Usage: svg_picture_test.py QUORVELLA_EDIT"""
+import io
 import random
-import struct
 import subprocess
 import sys
-import zlib
+
+from PIL import Image
 
 CELL = 20  # pixels a cell, so that every glyph covers its cell's middle
 
 
-def paeth(a, b, c):
-    p = a + b - c
-    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-    return a if pa <= pb and pa <= pc else b if pb <= pc else c
-
-
-def pixels(png):
-    """The rows of an 8-bit RGB or RGBA PNG, as rsvg-convert writes them, and
-    the bytes a pixel."""
-    at, chunks, header = 8, b"", None
-    while at < len(png):
-        size, kind = struct.unpack(">I4s", png[at:at + 8])
-        body = png[at + 8:at + 8 + size]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            chunks += body
-        at += 12 + size
-    width, height, depth, colour_type = header[:4]
-    assert depth == 8 and colour_type in (2, 6), header
-    size = 4 if colour_type == 6 else 3
-    raw, stride, rows, prior = zlib.decompress(chunks), width * size, [], bytearray(width * size)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for x in range(stride):
-            left = line[x - size] if x >= size else 0
-            up, corner = prior[x], prior[x - size] if x >= size else 0
-            line[x] = (line[x] + [0, left, up, (left + up) // 2, paeth(left, up, corner)][kind]) & 0xFF
-        rows.append(line)
-        prior = line
-    return rows, size
-
-
-def colour_at(rows, size, row, col):
-    x, y = col * CELL + CELL // 2, row * CELL + CELL // 2
-    return tuple(rows[y][x * size:x * size + 3])
+def colour_at(picture, row, col):
+    return picture.getpixel((col * CELL + CELL // 2, row * CELL + CELL // 2))
 
 
 def svg_of(edit, level):
@@ -74,11 +41,11 @@ def main():
               (3, 11): blue, (3, 12): blue}
     svg = svg_of(edit, level_text(codes))
     png = subprocess.run(["rsvg-convert", "--width", str(28 * CELL)], input=svg, capture_output=True, check=True)
-    rows, size = pixels(png.stdout)
-    assert len(rows) == 29 * CELL, len(rows)
+    picture = Image.open(io.BytesIO(png.stdout)).convert("RGB")
+    assert picture.height == 29 * CELL, picture.height
     failures = []
     for (row, col), colour in wanted.items():
-        found = colour_at(rows, size, row, col)
+        found = colour_at(picture, row, col)
         if any(abs(a - b) > 24 for a, b in zip(found, colour)):
             failures.append(f"row {row + 1}, column {col + 1}: {found}, not {colour}")
     assert svg_of(edit, level_text(codes)) == svg, "another run, other bytes"
