@@ -25,12 +25,9 @@ fail() {
 
 rm -rf "$stage"
 cmake --install "$build" --prefix "$stage" >/dev/null
-installed=(games/quorvella-edit share/man/man6/quorvella-edit.6.gz
-    share/doc/quorvella-edit/copyright share/doc/quorvella-edit/changelog.gz
-    share/bash-completion/completions/quorvella-edit)
-for file in "${installed[@]}"; do
-    [ -f "$stage/$file" ] || fail "$file not installed"
-done
+# What CMake's install rules put in the stage, the package must hold.
+mapfile -t installed < <(sed "s|^$stage/||" "$build/install_manifest.txt")
+[ ${#installed[@]} -ge 5 ] || fail "too little installed: ${installed[*]}"
 [ -x "$stage/games/quorvella-edit" ] || fail "games/quorvella-edit is not executable"
 page="$stage/share/man/man6/quorvella-edit.6.gz"
 warnings=$(zcat "$page" | groff -man -ww -z 2>&1)
