@@ -17,6 +17,6 @@ cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE
 run-clang-tidy -p "$build" -quiet "$root/(src|tests)/"
 echo "clang-tidy: clean"
 
-shellcheck -x scripts/*.sh .ci/run
+shellcheck -x scripts/*.sh .ci/run tests/glue.sh
 shellcheck -s bash completions/quorvella-edit
 echo "shellcheck: clean"

@@ -31,4 +31,4 @@ if [ "$sanitize" = ON ]; then
 fi
 CXX=$compiler cmake -S "$root" -B "$build" -DQUORVELLA_WERROR="$werror" -DQUORVELLA_SANITIZE="$sanitize"
 cmake --build "$build" -j "$(nproc)"
-ctest --test-dir "$build" --output-on-failure
+ctest --test-dir "$build" --output-on-failure -LE glue

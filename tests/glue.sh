@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The glue a level pack uses, tried as its users would; CTest runs each part
+# as a test labelled glue:
+#   action      the GitHub Action validated, and its steps run on a scratch
+#               pack as the runner runs them (tests/run-action.py)
+#   pre-commit  the pre-commit hook under pre-commit, and the README's plain
+#               git hook
+#   completion  bash completion from an installed tree
+# Usage: tests/glue.sh PART BUILD_FOLDER   (quorvella-edit built there)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+part=$1
+build=$(cd "$2" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Nothing here depends on the caller's home: npm's cache and git's identity
+# are the run's own.
+export npm_config_cache="$work/npm" GIT_AUTHOR_NAME=glue GIT_AUTHOR_EMAIL=glue@example.org \
+    GIT_COMMITTER_NAME=glue GIT_COMMITTER_EMAIL=glue@example.org
+
+# wants NAME STATUS PATTERN COMMAND...: the command ends with the status and
+# its output holds the pattern (grep -E).
+wants() {
+    local name=$1 status=$2 pattern=$3 got=0 output
+    shift 3
+    output=$("$@" 2>&1) || got=$?
+    if [ "$got" -ne "$status" ] || ! grep -qE -- "$pattern" <<<"$output"; then
+        printf 'FAIL: %s: status %s (not %s), output:\n%s\n' "$name" "$got" "$status" "$output"
+        exit 1
+    fi
+    echo "ok: $name"
+}
+
+action() {
+    wants "action-validator accepts action.yml" 0 "" npx --yes @action-validator/cli@0.6.0 "$root/action.yml"
+    local pack="$work/pack"
+    mkdir -p "$pack/more"
+    cp "$root/examples/01-courtyard.lvl" "$pack/sound.lvl"
+    cp "$root/examples/02-long-way-round.lvl" "$pack/more/also sound.lvl"
+    printf '1 2 x' >"$pack/more/damaged.lvl"
+    { cat "$root/examples/03-crossroads.lvl"; echo; } >"$pack/warned.lvl"
+    export RUNNER_TEMP="$work/runner"
+    mkdir -p "$RUNNER_TEMP"
+    run() { (cd "$pack" && "$root/tests/run-action.py" "$root" "$@"); }
+    wants "the action fails on a damaged level, annotated on its line" 1 \
+        "^::error file=more/damaged.lvl,line=1,col=5::no number begins with 'x'" run
+    wants "the action passes a sound pack, warnings annotated" 0 "^::warning file=warned.lvl,line=30,col=2::" \
+        run "files=sound.lvl more/also*.lvl warned.lvl"
+    wants "with strict, a warning fails it" 1 "" run "files=*.lvl" strict=true
+    wants "strict is true or false" 2 "" run strict=yes
+}
+
+pre_commit() {
+    local repo="$work/repo"
+    git init -q "$repo"
+    cp "$root/examples/01-courtyard.lvl" "$repo/sound.lvl"
+    printf '1 2 x' >"$repo/damaged.lvl"
+    hook() { (cd "$repo" && PATH="$build:$PATH" PRE_COMMIT_HOME="$work/pre-commit" \
+        pre-commit try-repo "$root" quorvella-check "$@"); }
+    git -C "$repo" add sound.lvl
+    wants "pre-commit passes a sound level" 0 "" hook
+    git -C "$repo" add damaged.lvl
+    wants "pre-commit refuses a damaged level, as --check writes it" 1 \
+        "damaged.lvl:1:5: error: no number begins with 'x'" hook
+    # The README's plain git hook judges what is staged, not the working tree.
+    # shellcheck disable=SC2016 # the backquotes are Markdown's, not the shell's
+    sed -n '/^Without pre-commit/,/^```$/p' "$root/README.md" | sed -n '/^```sh$/,/^```$/{/^```/d;p}' \
+        >"$work/plain-hook"
+    cp "$root/examples/01-courtyard.lvl" "$repo/damaged.lvl"
+    plain_hook() { (cd "$repo" && PATH="$build:$PATH" bash "$work/plain-hook"); }
+    wants "the plain hook refuses a damaged level mended only in the working tree" 1 \
+        "^damaged.lvl:1:5: error: no number begins with 'x'" plain_hook
+}
+
+completion() {
+    local stage="$work/stage"
+    cmake --install "$build" --prefix "$stage" >/dev/null
+    mkdir -p "$work/files/folder"
+    touch "$work/files/level.lvl"
+    complete_line() {
+        (cd "$work/files" && PATH="$stage/games:$PATH" XDG_DATA_DIRS="$stage/share" bash --norc -c '
+            . /usr/share/bash-completion/bash_completion
+            _completion_loader quorvella-edit
+            COMP_LINE=$1 COMP_POINT=${#1}
+            read -ra COMP_WORDS <<<"${1//=/ = }"
+            [[ $1 == *[\ =] ]] && COMP_WORDS+=("")
+            COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+            $(complete -p quorvella-edit | sed -E "s/.* -F ([^ ]+) .*/\1/") quorvella-edit
+            printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | tr "\n" " "' complete "$1")
+    }
+    wants "every command" 0 "^-- --check --diff --from-text --help --print --version $" \
+        complete_line "quorvella-edit --"
+    wants "--check's formats" 0 "^gcc github $" complete_line "quorvella-edit --check --format="
+    wants "a value after the option" 0 "^gcc github $" complete_line "quorvella-edit --check --format "
+    wants "--print's formats" 0 "^svg text $" complete_line "quorvella-edit --print a.lvl --format="
+    wants "--check's options" 0 "^--strict $" complete_line "quorvella-edit --check --s"
+    wants "files and folders" 0 "^folder level.lvl $" complete_line "quorvella-edit --diff level.lvl "
+}
+
+case $part in
+    action) action ;;
+    pre-commit) pre_commit ;;
+    completion) completion ;;
+    *) echo "usage: tests/glue.sh action|pre-commit|completion BUILD_FOLDER" >&2; exit 2 ;;
+esac
