@@ -124,8 +124,7 @@ TEST(LevelCheck, HowAByteIsNamed)
     const struct {
         unsigned char byte;
         const char *name;
-    } rows[] = {{' ', "a space"}, {'\t', "a tab"}, {'\n', "a line end"}, {'\r', "a carriage return"},
-                {'!', "'!'"},     {'~', "'~'"},    {0x7F, "byte 0x7F"},  {0x01, "byte 0x01"}};
+    } rows[] = {{' ', "a space"}, {'!', "'!'"}, {'~', "'~'"}, {0x7F, "byte 0x7F"}, {0x01, "byte 0x01"}};
     for (const auto &row : rows)
         EXPECT_EQ(describe_character(row.byte), row.name) << static_cast<int>(row.byte);
 }

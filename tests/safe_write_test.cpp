@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -393,9 +394,9 @@ TEST(FileNames, FoldersNamesAndCopyNames)
         EXPECT_EQ(name_of(row.path), row.name) << row.path;
         EXPECT_EQ(copy_name(row.path, ".save"), row.copy) << row.path;
     }
-    for (mode_t mask : {0, 022, 077}) {
+    for (auto [mask, mode] : {std::pair<mode_t, mode_t>{0, 0666}, {022, 0644}, {077, 0600}}) {
         mode_t before = umask(mask);
-        EXPECT_EQ(permissions_for_new_file(), 0666 & ~mask) << mask;
+        EXPECT_EQ(permissions_for_new_file(), mode) << mask;
         EXPECT_EQ(umask(before), mask) << "the umask is left as it was";
     }
 }
