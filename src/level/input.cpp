@@ -54,6 +54,27 @@ static bool read_piece(Input *input)
     return true;
 }
 
+bool whole_in_hand(Input *input)
+{
+    if (input->fd < 0)
+        return true;
+    char *const room_end = input->piece.get() + PIECE_SIZE;
+    while (!input->ended && input->end < room_end) {
+        ssize_t got;
+        char *const write_at = input->piece.get() + (input->end - input->piece.get());
+        do
+            got = read(input->fd, write_at, static_cast<std::size_t>(room_end - write_at));
+        while (got < 0 && errno == EINTR);
+        if (got <= 0) {
+            input->ended = true;
+            input->error = got < 0 ? errno : 0;
+        } else {
+            input->end += got;
+        }
+    }
+    return input->ended && input->error == 0;
+}
+
 // Keeps the bytes from here to before end among the marked ones, as far as
 // there is room.
 static void keep_marked(Input *input, const char *end)
@@ -61,6 +82,13 @@ static void keep_marked(Input *input, const char *end)
     long since = input->offset - input->marked_at.offset;
     for (const char *at = input->next; at != end && since < MARKED_BYTES; at++, since++)
         input->marked[since] = *at;
+}
+
+void take_in_hand(Input *input, std::size_t count)
+{
+    keep_marked(input, input->next + count);
+    input->next += count;
+    input->offset += static_cast<long>(count);
 }
 
 int take(Input *input)

@@ -53,6 +53,16 @@ void skip_blanks(Input *input);
 // failed read.
 bool take_piece(Input *input, const char **data, std::size_t *size);
 
+// Reads on, as long as the piece has room, until the input ends: true when
+// all that is left of it is then in hand (next to end), none of it taken.
+// Only at the start of a descriptor's input, before anything is taken; a
+// text in memory is always whole in hand.
+bool whole_in_hand(Input *input);
+
+// Takes the next count bytes, which are in hand (input->next on) and hold
+// no line end: a number read straight from memory.
+void take_in_hand(Input *input, std::size_t count);
+
 // The place of the next byte.
 Place place_of_next(const Input *input);
 

@@ -3,6 +3,7 @@
 #include "level/safe_write.hpp"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -28,10 +29,47 @@ enum NumberRead { NUMBER, LONE_SIGN, NO_NUMBER, NO_MORE };
 // failure on anything but a lone sign every later read fails as well. Unlike
 // "%d", an out-of-range number saturates and is consumed whole (*clamped
 // says so). *start is where the number, or what it failed on, begins.
+// The 32-bit value of a magnitude and sign: a number beyond 32 bits is
+// clamped to the nearest 32-bit value.
+static void store(std::int64_t magnitude, bool negative, std::int32_t *value, bool *clamped)
+{
+    const std::int64_t limit = std::int64_t{INT32_MAX} + 1;
+    // A negative number has room for one more: -2147483648 is a 32-bit value.
+    *clamped = magnitude > INT32_MAX + std::int64_t{negative};
+    if (negative)
+        *value = magnitude >= limit ? INT32_MIN : static_cast<std::int32_t>(-magnitude);
+    else
+        *value = magnitude > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(magnitude);
+}
+
+// The common case at the speed of memory: a number of at most ten digits
+// that ends before the piece in hand does. Takes it and returns true, or
+// takes nothing and returns false.
+static bool read_number_in_hand(Input *input, std::int32_t *value, bool *clamped)
+{
+    const char *at = input->next;
+    const char *end = input->end;
+    bool negative = at < end && *at == '-';
+    const char *digits = at + (negative || (at < end && *at == '+'));
+    const char *after = digits;
+    while (after < end && after - digits <= 10 && is_digit(*after))
+        after++;
+    if (after == digits || after == end || after - digits > 10)
+        return false;
+    std::int64_t magnitude = 0;
+    for (const char *digit = digits; digit < after; digit++)
+        magnitude = magnitude * 10 + (*digit - '0');
+    take_in_hand(input, static_cast<std::size_t>(after - at));
+    store(magnitude, negative, value, clamped);
+    return true;
+}
+
 static NumberRead read_number(Input *input, std::int32_t *value, Place *start, bool *clamped)
 {
     skip_blanks(input);
     *start = place_of_next(input);
+    if (read_number_in_hand(input, value, clamped))
+        return NUMBER;
     int ch = take(input);
     if (ch == EOF)
         return NO_MORE;
@@ -53,20 +91,18 @@ static NumberRead read_number(Input *input, std::int32_t *value, Place *start, b
         if (magnitude <= limit)
             magnitude = magnitude * 10 + (ch - '0');
     put_back(input, ch);
-    // A negative number has room for one more: -2147483648 is a 32-bit value.
-    *clamped = magnitude > INT32_MAX + std::int64_t{negative};
-    if (negative)
-        *value = magnitude >= limit ? INT32_MIN : static_cast<std::int32_t>(-magnitude);
-    else
-        *value = magnitude > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(magnitude);
+    store(magnitude, negative, value, clamped);
     return NUMBER;
 }
 
-static void start_report(ReadReport *report)
+// Nothing met yet; the places of the cells only where asked, since the
+// reader of a level in the editor's own form counts every one.
+static void start_report(ReadReport *report, bool cells_too = true)
 {
-    for (auto &row : report->cells)
-        for (Place &cell : row)
-            cell = NOWHERE;
+    if (cells_too)
+        for (auto &row : report->cells)
+            for (Place &cell : row)
+                cell = NOWHERE;
     report->stuck = NOWHERE;
     report->stuck_byte = 0;
     report->stuck_cell = Position{0, 0};
@@ -98,10 +134,31 @@ static Place place_in_marked(const Input *input, long count)
 // as far as it has been the same. The bytes taken are never fewer than
 // those wanted, short of the first difference (a number is never written
 // shorter than it reads), so it is among the bytes kept.
-static void check_form(Input *input, ReadReport *report, const std::string &wanted)
+// What a save writes from the end of the number before a cell to the end
+// of the cell's own.
+struct CellForm {
+    char bytes[16];
+    long size;
+};
+
+static CellForm form_of_cell(int row, int col, std::int32_t value)
 {
+    CellForm form{};
+    char *at = form.bytes;
+    if (row != 0 || col != 0)
+        *at++ = ' ';
+    if (row != 0 && col == 0)
+        *at++ = '\n';
+    at = std::to_chars(at, form.bytes + sizeof form.bytes, value).ptr;
+    form.size = at - form.bytes;
+    return form;
+}
+
+static void check_form(Input *input, ReadReport *report, const CellForm &form)
+{
+    const char *wanted = form.bytes;
     long taken = taken_since_mark(input);
-    long size = static_cast<long>(wanted.size());
+    long size = form.size;
     long same = 0;
     while (same < size && same < taken && input->marked[same] == wanted[same])
         same++;
@@ -113,14 +170,6 @@ static void check_form(Input *input, ReadReport *report, const std::string &want
     report->form_found = static_cast<unsigned char>(input->marked[same]);
     // A save writes a space after every number.
     report->form_wanted = same < size ? static_cast<unsigned char>(wanted[same]) : ' ';
-}
-
-// What a save writes from the end of the number before a cell to the end
-// of the cell's own.
-static std::string form_of_cell(int row, int col, std::int32_t value)
-{
-    std::string form = row == 0 && col == 0 ? "" : col == 0 ? " \n" : " ";
-    return form + std::to_string(value);
 }
 
 // The reader stops where no number can be read any more: at the end, a
@@ -254,8 +303,54 @@ int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo)
     return error;
 }
 
+// The editor's own form with codes 0 to 9: every cell a digit and a space,
+// every row a line, then '1'.
+constexpr long ROW_SIZE = LEVEL_COLS * 2 + 1;
+constexpr long OWN_FORM_SIZE = LEVEL_ROWS * ROW_SIZE + 1;
+
+static bool is_in_own_form(const char *text, long size)
+{
+    if (size != OWN_FORM_SIZE || text[size - 1] != '1')
+        return false;
+    for (long row = 0; row < LEVEL_ROWS; row++, text += ROW_SIZE) {
+        for (long col = 0; col < LEVEL_COLS; col++)
+            if (!is_digit(text[2 * col]) || text[2 * col + 1] != ' ')
+                return false;
+        if (text[ROW_SIZE - 1] != '\n')
+            return false;
+    }
+    return true;
+}
+
+// What a judge needs most often, at the speed of memory: a level whose
+// whole text is in hand and in the editor's own form is read straight from
+// its bytes, each cell's place counted, not found; the report is what the
+// byte-by-byte reader would give. Anything else is left to that reader,
+// with nothing taken.
+static bool read_own_form(Input *input, Grid &grid, Position *pieces, ReadReport *report)
+{
+    if (input->offset != 0 || !whole_in_hand(input) || !is_in_own_form(input->next, input->end - input->next))
+        return false;
+    empty_grid(grid, pieces);
+    start_report(report, false);
+    for (int row = 0; row < LEVEL_ROWS; row++)
+        for (int col = 0; col < LEVEL_COLS; col++) {
+            const long offset = row * ROW_SIZE + 2 * col;
+            grid[row][col] = input->next[offset] - '0';
+            report->cells[row][col] = Place{offset, row + 1, 2L * col + 1};
+            if (is_piece(grid[row][col]) && pieces != nullptr)
+                pieces[grid[row][col] - CELL_PIECE_5] = Position{row, col};
+        }
+    const char *text;
+    std::size_t size;
+    take_piece(input, &text, &size);
+    return true;
+}
+
 void read_level(Input *input, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report)
 {
+    if (extent == READ_TO_THE_END && read_own_form(input, grid, pieces, report))
+        return;
     read_grid(input, report, grid, pieces);
     if (extent == READ_TO_THE_END)
         read_to_the_end(input, report);

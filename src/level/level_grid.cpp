@@ -8,16 +8,6 @@ Position cursor;
 
 static std::int32_t unedited_grid[LEVEL_ROWS][LEVEL_COLS];
 
-bool is_piece(std::int32_t code)
-{
-    return code >= CELL_PIECE_5 && code <= CELL_PIECE_9;
-}
-
-bool is_known_code(std::int32_t code)
-{
-    return code >= CELL_EMPTY && code <= CELL_PIECE_9;
-}
-
 void empty_grid(Grid &grid, Position *pieces)
 {
     for (auto &row : grid)

@@ -43,9 +43,15 @@ extern Position cursor;
 // Where start-up puts the cursor, near the middle of the grid.
 constexpr Position CURSOR_START = {13, 13};
 
-bool is_piece(std::int32_t code);
+inline bool is_piece(std::int32_t code)
+{
+    return code >= CELL_PIECE_5 && code <= CELL_PIECE_9;
+}
 // Whether the code is one of CELL_EMPTY to CELL_PIECE_9, each with a meaning.
-bool is_known_code(std::int32_t code);
+inline bool is_known_code(std::int32_t code)
+{
+    return code >= CELL_EMPTY && code <= CELL_PIECE_9;
+}
 
 // Every cell empty and, where the PIECE_COUNT positions are given, every
 // piece at (0, 0): a level as it starts.
