@@ -71,6 +71,10 @@ TEST(LevelCheck, EachFindingWithItsPlace)
           "2:17: warning: code 12 has no meaning (0 to 9)",
           "2:20: warning: code -3 has no meaning (0 to 9)"}},
         {"5 6 7 8 9", {"1:10: warning: the file ends after 5 numbers: the last 807 cells are left empty"}},
+        // A number that ends with its piece, its line end the next piece's
+        // first byte.
+        {std::string(65535, ' ') + "5\n6 7 8 9",
+         {"2:8: warning: the file ends after 5 numbers: the last 807 cells are left empty"}},
         {"5 6 7 8 9 -",
          {"1:11: warning: sign with no digit after it: its cell is left empty",
           "1:12: warning: the file ends after 5 numbers: the last 806 cells are left empty"}},
