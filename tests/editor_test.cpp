@@ -687,7 +687,7 @@ TEST_F(Editor, AFailedSaveKeepsTheEditorAndTheLevel)
     // file keeps the edits in a copy before anything can end the editor.
     write_level("linked", level_text({1}));
     fs::create_hard_link("linked", "link");
-    Launch traced;
+    Launch traced = with_environment({"ASAN_OPTIONS=halt_on_error=1:detect_leaks=0"});
     traced.program = "/usr/bin/strace";
     EditorTerminal cut({"-o/dev/null", "-einject=ftruncate:error=EIO", QUORVELLA_EDIT, "linked"}, 40, 80,
                        traced);
@@ -848,7 +848,8 @@ TEST_F(Editor, UnusableTerminalOrKeyboardAtItsEndEndsTheEditor)
     keyboard_at_eof.keyboard_at_eof = true;
     // A wait for keys that fails for good ends the editor as a hangup does,
     // instead of spinning.
-    Launch wait_fails;
+    // LeakSanitizer cannot work under ptrace.
+    Launch wait_fails = with_environment({"ASAN_OPTIONS=halt_on_error=1:detect_leaks=0"});
     wait_fails.program = "/usr/bin/strace";
     for (const auto &[args, launch] :
          {std::pair{std::vector<std::string>{"level"}, keyboard_at_eof},
