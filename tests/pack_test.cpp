@@ -66,6 +66,7 @@ TEST_F(PackCommands, WithoutATerminal)
     std::string empty_rows;
     for (int row = 1; row < 29; row++)
         empty_rows += std::string(28, ' ') + "\n";
+    write_file("blank", std::string(28, ' ') + "\n" + empty_rows);
     const std::string short_picture = "#5678C?" + std::string(21, ' ') + "\n" + empty_rows;
     const struct {
         std::string arguments;
@@ -102,6 +103,7 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--print missing", 1, "", "cannot read missing: No such file or directory"},
         {"--print fifo & sleep 0.3; timeout 3 sh -c 'cat short >fifo'; wait $!", 0, short_picture, ""},
         {"--print --format= short", 2, "", "--format needs a format (svg|text)"},
+        {"--print short --format", 2, "", "--format needs a format (svg|text)"},
         {"--print --x short", 2, "", "unknown option --x"},
         {"--print - <.", 1, "", "cannot read -: Is a directory"},
         {"--print --format=text - <short", 0, short_picture, ""},
@@ -116,6 +118,9 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--diff sound - <.", 2, "", "cannot read -: Is a directory"},
         {"--diff - - <sound", 2, "", "standard input (-) named twice"},
         {"--from-text bad made", 1, "", "bad:1:1: error: '?' stands for no cell"},
+        {"--from-text blank /dev/full", 2, "", "cannot write /dev/full: No space left on device"},
+        // Each file's descriptor is closed before the next is opened.
+        {"--check sound; ulimit -n 32; " QUORVELLA_EDIT " --check $(yes sound | head -n 100)", 0, "", ""},
         {"--from-text - made <.", 2, "", "cannot read -: Is a directory"},
         {"--bogus", 2, "", "unknown option --bogus"},
         {"--version >/dev/full", 2, "", "cannot write the output: No space left on device"},
@@ -147,7 +152,7 @@ TEST_F(PackCommands, WithoutATerminal)
             0);
         EXPECT_EQ(level == std::string("-") ? output : read_file("-"), sound) << level;
     }
-    EXPECT_EQ(files_in_folder(), 9u) << "nothing else written";
+    EXPECT_EQ(files_in_folder(), 10u) << "nothing else written";
 
     // A reader that goes away ends a command quietly, by SIGPIPE, as it
     // ends cat, also where SIGPIPE was ignored and a long write fails.
