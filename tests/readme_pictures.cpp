@@ -150,8 +150,7 @@ int main(int argc, char **argv)
         if (!check) {
             std::ofstream(folder / picture.name, std::ios::binary) << svg;
         } else if (read_file(folder / picture.name) != svg) {
-            std::fprintf(stderr, "%s is not what the editor draws now\n",
-                         picture.name);
+            std::fprintf(stderr, "%s is not what the editor draws now\n", picture.name);
             status = 1;
         }
     }
