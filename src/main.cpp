@@ -29,7 +29,7 @@ static const CommandEntry COMMANDS[] = {
     {"--help", "", {}, ARGUMENTS_IGNORED, print_help},
     {"--version", "", {}, ARGUMENTS_IGNORED, print_version},
 };
-static const CommandEntry &EDITOR = COMMANDS[0];
+static const CommandEntry &editor = COMMANDS[0];
 
 // "Usage: quorvella-edit [--] LEVEL_FILE", then a line for each command;
 // those that take no arguments share the last.
@@ -108,7 +108,7 @@ int main(int argc, char **argv)
     }
     if (first.rfind("--", 0) == 0 && first != "--") {
         std::fprintf(stderr, "quorvella-edit: unknown option %s\nUsage: quorvella-edit %s (or --help)\n",
-                     printable(first).c_str(), usage_of(EDITOR).c_str() + 1);
+                     printable(first).c_str(), usage_of(editor).c_str() + 1);
         exit_after_output(2);
     }
     const int path_at = first == "--" ? 2 : 1;

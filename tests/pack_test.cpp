@@ -52,9 +52,9 @@ TEST_F(PackCommands, WithoutATerminal)
     write_file("spaced", "  " + sound.substr(0, 200) + "\r\n" + sound.substr(200));
     write_file("damaged", sound.substr(0, sound.size() - 4) + "x \n1");
     write_file("bad", "?");
-    std::vector<int> codes;
+    std::vector<int> codes(812);
     for (int cell = 0; cell < 812; cell++)
-        codes.push_back(cell * 7 % 10);
+        codes[cell] = cell * 7 % 10;
     write_file("busy", level_text(codes));
     ASSERT_EQ(mkfifo("fifo", 0600), 0);
     const std::string warnings = "1:13: warning: code 12 has no meaning (0 to 9)\n";

@@ -335,7 +335,7 @@ static bool read_own_form(Input *input, Grid &grid, Position *pieces, ReadReport
     start_report(report, false);
     for (int row = 0; row < LEVEL_ROWS; row++)
         for (int col = 0; col < LEVEL_COLS; col++) {
-            const long offset = row * ROW_SIZE + 2 * col;
+            const long offset = row * ROW_SIZE + 2L * col;
             grid[row][col] = input->next[offset] - '0';
             report->cells[row][col] = Place{offset, row + 1, 2L * col + 1};
             if (is_piece(grid[row][col]) && pieces != nullptr)
