@@ -65,15 +65,6 @@ pre_commit() {
     (cd "$repo" && PATH=/usr/bin:/bin PRE_COMMIT_HOME="$work/pre-commit" \
         pre-commit try-repo "$root" quorvella-check >"$work/missing" 2>&1) || true
     wants "without the program, the hook says how to get it" 0 "quorvella-edit is not on the PATH" cat "$work/missing"
-    # Options in args, from a configuration pinned to this commit.
-    git -C "$repo" rm -q --cached damaged.lvl
-    { cat "$root/examples/03-crossroads.lvl"; echo; } >"$repo/-warned.lvl"
-    git -C "$repo" add -- -warned.lvl
-    printf 'repos:\n  - repo: %s\n    rev: %s\n    hooks:\n      - id: quorvella-check\n        args: [--strict]\n' \
-        "$root" "$(git -C "$root" rev-parse HEAD)" >"$repo/.pre-commit-config.yaml"
-    strict_hook() { (cd "$repo" && PATH="$build:$PATH" PRE_COMMIT_HOME="$work/pre-commit" pre-commit run); }
-    wants "args: [--strict] refuses a warning; a name that begins with - is a file" 1 \
-        "^-warned.lvl:30:2: warning:" strict_hook
     # The README's plain git hook judges what is staged, not the working tree.
     # shellcheck disable=SC2016 # the backquotes are Markdown's, not the shell's
     sed -n '/^Without pre-commit/,/^```$/p' "$root/README.md" | sed -n '/^```sh$/,/^```$/{/^```/d;p}' \
@@ -82,6 +73,15 @@ pre_commit() {
     plain_hook() { (cd "$repo" && PATH="$build:$PATH" bash "$work/plain-hook"); }
     wants "the plain hook refuses a damaged level mended only in the working tree" 1 \
         "^damaged.lvl:1:5: error: no number begins with 'x'" plain_hook
+    # Options in args, from a configuration pinned to this commit.
+    git -C "$repo" rm -q -f --cached damaged.lvl
+    { cat "$root/examples/03-crossroads.lvl"; echo; } >"$repo/-warned.lvl"
+    git -C "$repo" add -- -warned.lvl
+    printf 'repos:\n  - repo: %s\n    rev: %s\n    hooks:\n      - id: quorvella-check\n        args: [--strict, --format=github]\n' \
+        "$root" "$(git -C "$root" rev-parse HEAD)" >"$repo/.pre-commit-config.yaml"
+    strict_hook() { (cd "$repo" && PATH="$build:$PATH" PRE_COMMIT_HOME="$work/pre-commit" pre-commit run); }
+    wants "options in args act as options; a name that begins with - is a file" 1 \
+        "^::warning file=-warned.lvl,line=30,col=2::" strict_hook
 }
 
 completion() {
