@@ -107,6 +107,7 @@ completion() {
     wants "--print's formats" 0 "^svg text $" complete_line "quorvella-edit --print a.lvl --format="
     wants "--check's options" 0 "^--strict $" complete_line "quorvella-edit --check --s"
     wants "files and folders" 0 "^folder level.lvl $" complete_line "quorvella-edit --diff level.lvl "
+    wants "after the editor's level file, files only" 0 "^ $" complete_line "quorvella-edit level.lvl --"
 }
 
 case $part in
