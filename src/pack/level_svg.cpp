@@ -107,25 +107,39 @@ static void add_row(const Grid &grid, int row, CellLook *look, std::map<short, s
 
 // Each glyph is a pattern of one cell, so that a run of cells alike is one
 // rectangle of the path that the pattern fills.
-std::string svg_of(const Grid &grid)
+// The text as XML takes it in an element.
+static std::string for_xml(const std::string &text)
+{
+    std::string escaped;
+    for (char ch : text)
+        escaped += ch == '&' ? "&amp;" : ch == '<' ? "&lt;" : ch == '>' ? "&gt;" : std::string(1, ch);
+    return escaped;
+}
+
+std::string svg_of(const Grid &grid, const std::string &title)
 {
     std::map<short, std::string> backgrounds;
     std::map<std::pair<chtype, short>, std::string> glyphs;
     CellLook look = START_LOOK;
     for (int row = 0; row < LEVEL_ROWS; row++)
         add_row(grid, row, &look, &backgrounds, &glyphs);
-    // Ten pixels a cell where the picture is shown at its own size.
+    // Ten pixels a cell where the picture is shown at its own size, and a
+    // grey frame half a cell wide, which shows the white outer walls on a
+    // white page as on a dark one.
     const std::string width = std::to_string(LEVEL_COLS);
     const std::string height = std::to_string(LEVEL_ROWS);
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + width + " " + height +
-                      "\" width=\"" + std::to_string(LEVEL_COLS * 10) + "\" height=\"" +
-                      std::to_string(LEVEL_ROWS * 10) + "\">\n<defs>\n";
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" viewBox=\"-.5 -.5 " +
+                      std::to_string(LEVEL_COLS + 1) + " " + std::to_string(LEVEL_ROWS + 1) + "\" width=\"" +
+                      std::to_string((LEVEL_COLS + 1) * 10) + "\" height=\"" +
+                      std::to_string((LEVEL_ROWS + 1) * 10) + "\">\n<title>" + for_xml(title) +
+                      "</title>\n<defs>\n";
     for (const auto &[ink, path] : glyphs)
         svg += "<pattern id=\"" + pattern_name(ink.first, ink.second) +
                "\" width=\"1\" height=\"1\" patternUnits=\"userSpaceOnUse\">" +
                drawn(ink.first, rgb(ink.second)) + "</pattern>\n";
-    svg += "</defs>\n<rect width=\"" + width + "\" height=\"" + height + "\" fill=\"" + rgb(COLOR_BLACK) +
-           "\"/>\n";
+    svg += "</defs>\n<rect x=\"-.5\" y=\"-.5\" width=\"" + std::to_string(LEVEL_COLS + 1) + "\" height=\"" +
+           std::to_string(LEVEL_ROWS + 1) + "\" fill=\"#808080\"/>\n<rect width=\"" + width + "\" height=\"" +
+           height + "\" fill=\"" + rgb(COLOR_BLACK) + "\"/>\n";
     for (const auto &[colour, path] : backgrounds)
         svg += "<path shape-rendering=\"crispEdges\" fill=\"" + std::string(rgb(colour)) + "\" d=\"" + path +
                "\"/>\n";

@@ -1,6 +1,8 @@
 // A level as an SVG picture in the editor's colours, for a pack's README:
-// the grid alone, 28 by 29 square cells, scalable, the same bytes for the
-// same level.
+// the grid, 28 by 29 square cells, in a grey frame half a cell wide that
+// shows on white and dark pages alike; scalable, titled with the level
+// file's name for readers that cannot see it (role img), the same bytes
+// for the same level.
 #ifndef QUORVELLA_PACK_LEVEL_SVG_HPP
 #define QUORVELLA_PACK_LEVEL_SVG_HPP
 
@@ -8,6 +10,6 @@
 
 #include <string>
 
-std::string svg_of(const Grid &grid);
+std::string svg_of(const Grid &grid, const std::string &title);
 
 #endif

@@ -7,6 +7,7 @@
 #include "level/level_file.hpp"
 #include "level/level_grid.hpp"
 #include "level/level_picture.hpp"
+#include "level/safe_write.hpp"
 #include "looks/printable.hpp"
 #include "pack/command_exit.hpp"
 #include "pack/command_line.hpp"
@@ -147,7 +148,7 @@ int run_print(const CommandEntry &, const Arguments &arguments)
         return 1;
     }
     if (arguments.format == "svg")
-        write_output(svg_of(grid));
+        write_output(svg_of(grid, printable(name_of(arguments.files[0]))));
     else if (arguments.format == "text")
         write_output(picture_of(grid));
     else
