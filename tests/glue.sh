@@ -39,15 +39,19 @@ action() {
     cp "$root/examples/02-long-way-round.lvl" "$pack/more/also sound.lvl"
     printf '1 2 x' >"$pack/more/damaged.lvl"
     { cat "$root/examples/03-crossroads.lvl"; echo; } >"$pack/warned.lvl"
-    export RUNNER_TEMP="$work/runner"
-    mkdir -p "$RUNNER_TEMP"
+    export RUNNER_TEMP="$work/runner" HOME="$work/home" GITHUB_STEP_SUMMARY="$work/summary"
+    mkdir -p "$RUNNER_TEMP" "$HOME"
     run() { (cd "$pack" && "$root/tests/run-action.py" "$root" "$@"); }
-    wants "the action fails on a damaged level, annotated on its line" 1 \
-        "^::error file=more/damaged.lvl,line=1,col=5::no number begins with 'x'" run
-    wants "the action passes a sound pack, warnings annotated" 0 "^::warning file=warned.lvl,line=30,col=2::" \
-        run "files=sound.lvl more/also*.lvl warned.lvl"
+    wants "the action fails on a damaged level, its place in the log for the matcher" 1 \
+        "^more/damaged.lvl:1:5: error: no number begins with 'x'" run
+    wants "the summary counts each file's findings" 0 "^\| more/damaged.lvl \| 6 \| 0 \|$" cat "$GITHUB_STEP_SUMMARY"
+    wants "a second run of the same version builds nothing, and passes a sound pack" 0 \
+        "Using the build of this version" run "files=sound.lvl more/also*.lvl warned.lvl"
+    wants "warnings in the log" 0 "^warned.lvl:30:2: warning:" run "files=sound.lvl more/also*.lvl warned.lvl"
     wants "with strict, a warning fails it" 1 "" run "files=*.lvl" strict=true
     wants "strict is true or false" 2 "" run strict=yes
+    wants "a runner that is not Linux is refused at once" 1 "^::error::quorvella-edit runs on Linux runners only" \
+        env RUNNER_OS=macOS bash -c "cd '$pack' && '$root/tests/run-action.py' '$root'"
 }
 
 pre_commit() {

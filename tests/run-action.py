@@ -1,9 +1,12 @@
 #!/usr/bin/python3
 """Runs the shell steps of a composite GitHub Action as the runner would:
 each step's run script with bash --noprofile --norc -eo pipefail, after
-${{ inputs.NAME }} and ${{ github.action_path }} are put in, with
-GITHUB_ACTION_PATH, RUNNER_TEMP and the step's env set. Stops at the first
-step that fails, with its status.
+${{ inputs.NAME }}, ${{ github.action_path }} and the outputs of the steps
+before (${{ steps.ID.outputs.NAME }}, through GITHUB_OUTPUT) are put in,
+with GITHUB_ACTION_PATH, RUNNER_TEMP, RUNNER_OS, RUNNER_ARCH and the step's
+env set. A step that uses another action (actions/cache) is passed over:
+the runner's own actions are not here. Stops at the first step that
+fails, with its status.
 Usage: run-action.py ACTION_FOLDER [NAME=VALUE]..."""
 import os
 import re
@@ -34,13 +37,24 @@ def main():
     assert action["runs"]["using"] == "composite", "not a composite action"
     temp = os.environ.get("RUNNER_TEMP") or tempfile.mkdtemp(prefix="runner-temp")
     for step in action["runs"]["steps"]:
+        if "uses" in step:
+            print(f"run-action: passing over '{step['uses']}'", file=sys.stderr)
+            continue
         assert step.get("shell") == "bash" and "run" in step, f"not a bash step: {step}"
-        env = dict(os.environ, GITHUB_ACTION_PATH=folder, RUNNER_TEMP=temp)
+        outputs = os.path.join(temp, "outputs")
+        open(outputs, "w").close()
+        env = dict(os.environ, GITHUB_ACTION_PATH=folder, RUNNER_TEMP=temp, GITHUB_OUTPUT=outputs)
+        env.setdefault("RUNNER_OS", "Linux")
+        env.setdefault("RUNNER_ARCH", "X64")
         env.update({name: substitute(value) for name, value in step.get("env", {}).items()})
         with tempfile.NamedTemporaryFile("w", suffix=".sh", dir=temp, delete=False) as script:
             script.write(substitute(step["run"]))
         status = subprocess.run(["bash", "--noprofile", "--norc", "-eo", "pipefail", script.name], env=env).returncode
         os.unlink(script.name)
+        with open(outputs, encoding="utf-8") as given:
+            for line in given.read().splitlines():
+                name, _, value = line.partition("=")
+                context[f"steps.{step.get('id')}.outputs.{name}"] = value
         if status != 0:
             print(f"run-action: step '{step.get('name')}' failed with status {status}", file=sys.stderr)
             return status
