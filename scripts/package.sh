@@ -10,6 +10,10 @@ build_packages
 ensure_packages "${BUILD_PACKAGES[@]}" dpkg-dev file binutils groff-base man-db lintian
 
 build="$root/build/package"
+# Every time stamp in the package is the changelog's date, so that two
+# builds of the same source give the same bytes.
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$root/doc/changelog" -S Timestamp)
+export SOURCE_DATE_EPOCH
 stage="$build/stage"
 # Debian's own compiler and linker flags, every hardening feature included.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
@@ -39,6 +43,11 @@ echo "install: ${installed[*]}; manual page clean"
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/quorvella-edit_*.deb)
+mv "$deb" "$deb.first"
+(cd "$build" && cpack -G DEB >/dev/null)
+cmp -s "$deb" "$deb.first" || fail "two builds of the package differ"
+rm "$deb.first"
+echo "package: two builds, the same bytes"
 contents=$(dpkg-deb -c "$deb")
 for file in "${installed[@]}"; do
     grep -q " ./usr/$file\$" <<<"$contents" || fail "/usr/$file missing from $deb"

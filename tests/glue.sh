@@ -33,6 +33,8 @@ wants() {
 
 action() {
     wants "action-validator accepts action.yml" 0 "" npx --yes @action-validator/cli@0.6.0 "$root/action.yml"
+    wants "action-validator accepts the release workflow" 0 "" \
+        npx --yes @action-validator/cli@0.6.0 "$root/.github/workflows/release.yml"
     local pack="$work/pack"
     mkdir -p "$pack/more"
     cp "$root/examples/01-courtyard.lvl" "$pack/sound.lvl"
