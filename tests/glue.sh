@@ -5,7 +5,7 @@
 #               pack as the runner runs them (tests/run-action.py)
 #   pre-commit  the pre-commit hook under pre-commit, and the README's plain
 #               git hook
-#   completion  bash completion from an installed tree
+#   completion  bash, zsh and fish completion from an installed tree
 # Usage: tests/glue.sh PART BUILD_FOLDER   (quorvella-edit built there)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -114,6 +114,39 @@ completion() {
     wants "--check's options" 0 "^--strict $" complete_line "quorvella-edit --check --s"
     wants "files and folders" 0 "^folder level.lvl $" complete_line "quorvella-edit --diff level.lvl "
     wants "after the editor's level file, files only" 0 "^ $" complete_line "quorvella-edit level.lvl --"
+    # fish completes a line itself; zsh's completion is run with compadd and
+    # _files standing in for the completion system, which only a terminal has.
+    fish_line() { (cd "$work/files" && PATH="$stage/games:$PATH" XDG_DATA_DIRS="$stage/share" HOME="$work" \
+        fish -c "complete -C '$1'" | cut -f1 | LC_ALL=C sort | tr "\n" " "); }
+    zsh_line() {
+        (cd "$work/files" && PATH="$stage/games:$PATH" zsh -f -c '
+            compadd() {
+                local prefix=
+                while [[ $1 == -* && $1 != -- ]]; do
+                    [[ $1 == -P ]] && { prefix=$2; shift; }
+                    [[ $1 == -S ]] && shift
+                    shift
+                done
+                shift
+                for word in "$@"; do print -r -- "$prefix$word"; done
+            }
+            _files() { print -r -- "(files)"; }
+            complete_it() { source "$2/share/zsh/vendor-completions/_quorvella-edit"; }
+            words=(${(z)1}); [[ $1 == *" " ]] && words+=("")
+            CURRENT=${#words} PREFIX=${words[-1]} complete_it "$1" "$2" | LC_ALL=C sort | tr "\n" " "' zsh "$1" "$stage")
+    }
+    for shell in fish zsh; do
+        wants "$shell: every command" 0 "^--check --diff --from-text --help --print --version $|^-- --check" \
+            "${shell}_line" "quorvella-edit --"
+        wants "$shell: --check's formats" 0 "^--format=gcc --format=github $" "${shell}_line" \
+            "quorvella-edit --check --format="
+        wants "$shell: a value after the option" 0 "^gcc github $" "${shell}_line" "quorvella-edit --check --format "
+        wants "$shell: --print's formats" 0 "^--format=svg --format=text $" "${shell}_line" \
+            "quorvella-edit --print a.lvl --format="
+    done
+    wants "fish: --check's options" 0 "^--strict $" fish_line "quorvella-edit --check --s"
+    wants "fish: after the editor's level file, files only" 0 "^ ?$" fish_line "quorvella-edit level.lvl --"
+    wants "zsh: after the editor's level file, files only" 0 "^\(files\) $" zsh_line "quorvella-edit level.lvl --"
 }
 
 case $part in
