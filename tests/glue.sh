@@ -46,7 +46,7 @@ action() {
     run() { (cd "$pack" && "$root/tests/run-action.py" "$root" "$@"); }
     wants "the action fails on a damaged level, its place in the log for the matcher" 1 \
         "^more/damaged.lvl:1:5: error: no number begins with 'x'" run
-    wants "the summary counts each file's findings" 0 "^\| more/damaged.lvl \| 6 \| 0 \|$" cat "$GITHUB_STEP_SUMMARY"
+    wants "the summary counts each file's findings" 0 "^\| more/damaged.lvl \| 2 \| 0 \|$" cat "$GITHUB_STEP_SUMMARY"
     wants "a second run of the same version builds nothing, and passes a sound pack" 0 \
         "Using the build of this version" run "files=sound.lvl more/also*.lvl warned.lvl"
     wants "warnings in the log" 0 "^warned.lvl:30:2: warning:" run "files=sound.lvl more/also*.lvl warned.lvl"

@@ -37,23 +37,22 @@ TEST(LevelCheck, EachFindingWithItsPlace)
     corners.replace(corners.size() - 6, 3, "-99999999999 -3")
         .replace(54, 1, "99999999999")
         .replace(0, 1, "12");
-    std::vector<std::string> no_piece;
-    for (int piece = 5; piece <= 9; piece++)
-        no_piece.push_back("1:1: error: piece " + std::to_string(piece) + " is missing");
+    // The pieces missing, after a stop, are one finding.
+    const std::string no_piece = "1:1: error: pieces 5, 6, 7, 8 and 9 are missing";
     std::vector<std::string> stuck_at_once = {"1:1: error: no number begins with 'x': reading stops, and the "
                                               "cells from row 1, column 1 on are left "
                                               "empty"};
-    stuck_at_once.insert(stuck_at_once.end(), no_piece.begin(), no_piece.end());
+    stuck_at_once.push_back(no_piece);
     // A lone sign takes only its own cell: reading stops at the next one.
     std::vector<std::string> sign_then_stuck = {
         "1:1: warning: sign with no digit after it: its cell is left empty",
         "1:5: error: no number begins with 'x': reading stops, and the cells from row 1, column 3 on are "
         "left "
         "empty"};
-    sign_then_stuck.insert(sign_then_stuck.end(), no_piece.begin(), no_piece.end());
+    sign_then_stuck.push_back(no_piece);
     std::vector<std::string> empty_file = {
         "1:1: warning: the file ends after 0 numbers: the last 812 cells are left empty"};
-    empty_file.insert(empty_file.end(), no_piece.begin(), no_piece.end());
+    empty_file.push_back(no_piece);
     const struct {
         std::string text;
         std::vector<std::string> findings;
@@ -87,8 +86,8 @@ TEST(LevelCheck, EachFindingWithItsPlace)
         {sound.substr(0, sound.size() - 4),
          {"29:55: warning: the file ends after 811 numbers: the last cell is left empty"}},
         {"\n\t5",
-         {"2:3: warning: the file ends after 1 number: the last 811 cells are left empty", no_piece[1],
-          no_piece[2], no_piece[3], no_piece[4]}},
+         {"2:3: warning: the file ends after 1 number: the last 811 cells are left empty",
+          "1:1: error: pieces 6, 7, 8 and 9 are missing"}},
         // Judged whole, however long: past 16 MiB of blanks, a sound level
         // or a letter that stops reading.
         {std::string(17 << 20, ' ') + sound,

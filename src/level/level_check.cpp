@@ -59,10 +59,21 @@ static void judge_pieces(const ReadReport &report, const Grid &grid, std::vector
                      "piece " + std::to_string(code) + " again: a piece may stand only once"});
             seen[code - CELL_PIECE_5] = true;
         }
+    // One finding for all the pieces missing, which after a stop are one
+    // consequence of it: "piece 9 is missing", "pieces 6, 7 and 9 are
+    // missing".
+    std::vector<std::string> missing;
     for (int piece = 0; piece < PIECE_COUNT; piece++)
         if (!seen[piece])
-            whole_file->push_back(
-                {SEVERITY_ERROR, NOWHERE, "piece " + std::to_string(CELL_PIECE_5 + piece) + " is missing"});
+            missing.push_back(std::to_string(CELL_PIECE_5 + piece));
+    if (missing.empty())
+        return;
+    std::string named = missing[0];
+    for (std::size_t at = 1; at < missing.size(); at++)
+        named += (at + 1 == missing.size() ? " and " : ", ") + missing[at];
+    whole_file->push_back(
+        {SEVERITY_ERROR, NOWHERE,
+         missing.size() == 1 ? "piece " + named + " is missing" : "pieces " + named + " are missing"});
 }
 
 static std::string describe_or_end(int ch)
