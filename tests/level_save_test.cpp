@@ -235,16 +235,12 @@ TEST_F(LevelSave, AnOriginalThatCannotBeKeptNeedsTheUsersWord)
     ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
     write_file(path("level"), "1 2 x");
     ASSERT_EQ(chown(path("level").c_str(), 65534, 65534), 0);
-    // Three answers of the child's, three bits each.
-    int answers = as_nobody([&] {
-        load("level");
-        int first = save();
-        int second = save(LOSE_ORIGINAL);
-        return first | second << 3 | static_cast<int>(kept_original().empty()) << 6;
-    });
-    EXPECT_EQ(answers & 7, SAVE_ORIGINAL_NOT_KEPT);
-    EXPECT_EQ(answers >> 3 & 7, SAVE_DONE);
-    EXPECT_EQ(answers >> 6, 1) << "nothing kept to report";
+    // The second answer, nothing kept to report.
+    EXPECT_EQ(as_nobody([&] {
+                  load("level");
+                  return std::vector<int>{save(), kept_original().empty(), save(LOSE_ORIGINAL)};
+              }),
+              (std::vector<int>{SAVE_ORIGINAL_NOT_KEPT, true, SAVE_DONE}));
     EXPECT_EQ(read_file(path("level")), level_text({1, 2}));
     EXPECT_EQ(files_in_folder(), 1u);
 }
@@ -259,16 +255,12 @@ TEST_F(LevelSave, AFileThatCouldNotBeReadIsOverwrittenOnlyWhenAgreed)
     write_file(path("level"), "1 2 3");
     ASSERT_EQ(chown(path("level").c_str(), 65534, 65534), 0);
     ASSERT_EQ(chmod(path("level").c_str(), 0200), 0);
-    // Three answers of the child's, three bits each.
-    int answers = as_nobody([&] {
-        load("level");
-        int first = save();
-        int second = save(OVERWRITE_UNREAD);
-        return static_cast<int>(level_file_read_error() == EACCES) | first << 1 | second << 4;
-    });
-    EXPECT_EQ(answers & 1, 1) << "the reason is kept";
-    EXPECT_EQ(answers >> 1 & 7, SAVE_UNREAD_FILE);
-    EXPECT_EQ(answers >> 4 & 7, SAVE_DONE);
+    // The first answer, the reason kept.
+    EXPECT_EQ(as_nobody([&] {
+                  load("level");
+                  return std::vector<int>{level_file_read_error(), save(), save(OVERWRITE_UNREAD)};
+              }),
+              (std::vector<int>{EACCES, SAVE_UNREAD_FILE, SAVE_DONE}));
     EXPECT_EQ(read_file(path("level")), default_level_text());
 
     load("missing");
@@ -285,15 +277,14 @@ TEST_F(LevelSave, AFolderThatCannotBeListedTakesSavesAndCopies)
     ASSERT_EQ(chown(path("level").c_str(), 65534, 65534), 0);
     ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0300), 0);
-    int answers = as_nobody([&] {
-        load("level");
-        std::string copy;
-        int kept = save_recovery_copy(&copy) == 0 && copy == "level.save";
-        return kept | save() << 1 | static_cast<int>(kept_original() == "level.orig") << 4;
-    });
-    EXPECT_EQ(answers & 1, 1) << "recovery copy";
-    EXPECT_EQ(answers >> 1 & 7, SAVE_DONE);
-    EXPECT_EQ(answers >> 4, 1) << "damaged original kept and reported";
+    // A recovery copy, the save, the damaged original kept and reported.
+    EXPECT_EQ(as_nobody([&] {
+                  load("level");
+                  std::string copy;
+                  bool kept = save_recovery_copy(&copy) == 0 && copy == "level.save";
+                  return std::vector<int>{kept, save(), kept_original() == "level.orig"};
+              }),
+              (std::vector<int>{true, SAVE_DONE, true}));
     EXPECT_EQ(read_file(path("level.orig")), "1 2 x");
 }
 
@@ -384,21 +375,20 @@ TEST_F(LevelSave, AFailedSaveOfOursIsNoChangeOnDisk)
     write_file("level", "1 2 3");
     ASSERT_EQ(link("level", "other"), 0);
     load("level");
-    int answers = with_failing_calls({{SYS_fallocate, EOPNOTSUPP}}, [&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit saved;
-        getrlimit(RLIMIT_FSIZE, &saved);
-        struct rlimit small = saved;
-        small.rlim_cur = 100;
-        setrlimit(RLIMIT_FSIZE, &small);
-        int first = save();
-        setrlimit(RLIMIT_FSIZE, &saved);
-        int cut_short = read_file("other").size() == 100;
-        return first | cut_short << 3 | save() << 4;
-    });
-    EXPECT_EQ(answers & 7, SAVE_CUT_SHORT_EDITS_NOT_KEPT);
-    EXPECT_EQ(answers >> 3 & 1, 1) << "the failed save changed the file";
-    EXPECT_EQ(answers >> 4, SAVE_DONE);
+    // The failed save, the file it changed, the next save.
+    EXPECT_EQ(with_failing_calls({{SYS_fallocate, EOPNOTSUPP}},
+                                 [&] {
+                                     std::signal(SIGXFSZ, SIG_IGN);
+                                     struct rlimit saved;
+                                     getrlimit(RLIMIT_FSIZE, &saved);
+                                     struct rlimit small = saved;
+                                     small.rlim_cur = 100;
+                                     setrlimit(RLIMIT_FSIZE, &small);
+                                     int first = save();
+                                     setrlimit(RLIMIT_FSIZE, &saved);
+                                     return std::vector<int>{first, read_file("other").size() == 100, save()};
+                                 }),
+              (std::vector<int>{SAVE_CUT_SHORT_EDITS_NOT_KEPT, true, SAVE_DONE}));
     level_grid[0][0] = CELL_STAR;
     EXPECT_EQ(with_failing_calls({{SYS_ftruncate, EIO}}, [&] { return save(OVERWRITE_CHANGED); }),
               SAVE_CUT_SHORT_EDITS_KEPT);

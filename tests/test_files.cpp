@@ -76,17 +76,51 @@ std::string with_cell(std::string text, int row, int col, char digit)
     return text;
 }
 
-int as_nobody(const std::function<int()> &function)
+// Runs the function in a child process once prepare has made it ready;
+// its answers come back through memory the two share, since the calls the
+// child makes may be made to fail; none where prepare failed.
+static std::vector<int> answers_in_child(const std::function<bool()> &prepare,
+                                         const std::function<std::vector<int>()> &function)
 {
+    constexpr std::size_t MOST_ANSWERS = 64;
+    void *shared = mmap(nullptr, (MOST_ANSWERS + 1) * sizeof(int), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED)
+        std::abort();
+    auto *given = static_cast<int *>(shared);
     pid_t child = fork();
     if (child == 0) {
-        gid_t groups[] = {100};
-        bool dropped = setgroups(1, groups) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
-        _exit(dropped ? function() : 255);
+        std::vector<int> answers = prepare() ? function() : std::vector<int>{};
+        answers.resize(std::min(answers.size(), MOST_ANSWERS));
+        std::copy(answers.begin(), answers.end(), given + 1);
+        given[0] = static_cast<int>(answers.size());
+        _exit(0);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    waitpid(child, nullptr, 0);
+    std::vector<int> answers(given + 1, given + 1 + given[0]);
+    munmap(shared, (MOST_ANSWERS + 1) * sizeof(int));
+    return answers;
+}
+
+static int first_answer(const std::vector<int> &answers)
+{
+    return answers.empty() ? 255 : answers[0];
+}
+
+static bool become_nobody()
+{
+    gid_t groups[] = {100};
+    return setgroups(1, groups) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+}
+
+std::vector<int> as_nobody(const std::function<std::vector<int>()> &function)
+{
+    return answers_in_child(become_nobody, function);
+}
+
+int as_nobody(const std::function<int()> &function)
+{
+    return first_answer(answers_in_child(become_nobody, [&] { return std::vector<int>{function()}; }));
 }
 
 // poll marks a descriptor that is not open, and no test makes poll fail.
@@ -126,14 +160,15 @@ static bool make_calls_fail(const std::vector<FailingCall> &calls)
            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
+std::vector<int> with_failing_calls(const std::vector<FailingCall> &calls,
+                                    const std::function<std::vector<int>()> &function)
+{
+    return answers_in_child([&] { return make_calls_fail(calls); }, function);
+}
+
 int with_failing_calls(const std::vector<FailingCall> &calls, const std::function<int()> &function)
 {
-    pid_t child = fork();
-    if (child == 0)
-        _exit(make_calls_fail(calls) ? function() : 255);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return first_answer(with_failing_calls(calls, [&] { return std::vector<int>{function()}; }));
 }
 
 std::string make_temp_folder(const std::string &prefix)

@@ -33,6 +33,9 @@ std::string with_cell(std::string text, int row, int col, char digit);
 // the group "users" (gid 100); returns what it returns, or 255 when the
 // user could not be changed.
 int as_nobody(const std::function<int()> &function);
+// The same for a function with several answers; none where the user could
+// not be changed.
+std::vector<int> as_nobody(const std::function<std::vector<int>()> &function);
 
 // How many descriptors the process has open.
 int open_descriptors();
@@ -51,6 +54,8 @@ struct FailingCall {
 // once, as on a system or file system without them; returns what the
 // function returns, or 255 when the calls could not be made to fail.
 int with_failing_calls(const std::vector<FailingCall> &calls, const std::function<int()> &function);
+std::vector<int> with_failing_calls(const std::vector<FailingCall> &calls,
+                                    const std::function<std::vector<int>()> &function);
 
 // Each test gets a new folder of its own, removed after it; a test that
 // enters it works there, and leaves it again at its end.
