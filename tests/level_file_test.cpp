@@ -221,11 +221,9 @@ TEST_F(LevelFile, WhereASaveGoes)
 
 TEST_F(LevelFile, SavingAsAnOrdinaryUserRespectsProtectionAndOwnership)
 {
-    if (geteuid() != 0)
+    if (!write_file_of_nobody(path("read-only"), "1 2 3"))
         GTEST_SKIP() << "needs root to make files for another user";
     ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
-    write_file(path("read-only"), "1 2 3");
-    ASSERT_EQ(chown(path("read-only").c_str(), 65534, 65534), 0);
     ASSERT_EQ(chmod(path("read-only").c_str(), 0444), 0);
     use_path(path("read-only"));
     EXPECT_EQ(as_nobody([] { return write_level_file(level_path, level_grid); }), EACCES);

@@ -230,11 +230,9 @@ TEST_F(LevelSave, KeepingAHugeDamagedOriginalTakesLittleMemory)
 // needs the user's word, and does not lock them out.
 TEST_F(LevelSave, AnOriginalThatCannotBeKeptNeedsTheUsersWord)
 {
-    if (geteuid() != 0)
+    if (!write_file_of_nobody(path("level"), "1 2 x"))
         GTEST_SKIP() << "needs root to make files for another user";
     ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
-    write_file(path("level"), "1 2 x");
-    ASSERT_EQ(chown(path("level").c_str(), 65534, 65534), 0);
     // The second answer, nothing kept to report.
     EXPECT_EQ(as_nobody([&] {
                   load("level");
@@ -249,11 +247,9 @@ TEST_F(LevelSave, AnOriginalThatCannotBeKeptNeedsTheUsersWord)
 // editor never saw it.
 TEST_F(LevelSave, AFileThatCouldNotBeReadIsOverwrittenOnlyWhenAgreed)
 {
-    if (geteuid() != 0)
+    if (!write_file_of_nobody(path("level"), "1 2 3"))
         GTEST_SKIP() << "needs root to act as another user";
     ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
-    write_file(path("level"), "1 2 3");
-    ASSERT_EQ(chown(path("level").c_str(), 65534, 65534), 0);
     ASSERT_EQ(chmod(path("level").c_str(), 0200), 0);
     // The first answer, the reason kept.
     EXPECT_EQ(as_nobody([&] {
@@ -271,10 +267,8 @@ TEST_F(LevelSave, AFileThatCouldNotBeReadIsOverwrittenOnlyWhenAgreed)
 // still kept and the level saved, and edits can still be kept in a copy.
 TEST_F(LevelSave, AFolderThatCannotBeListedTakesSavesAndCopies)
 {
-    if (geteuid() != 0)
+    if (!write_file_of_nobody(path("level"), "1 2 x"))
         GTEST_SKIP() << "needs root to act as another user";
-    write_file(path("level"), "1 2 x");
-    ASSERT_EQ(chown(path("level").c_str(), 65534, 65534), 0);
     ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0300), 0);
     // A recovery copy, the save, the damaged original kept and reported.

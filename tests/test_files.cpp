@@ -113,6 +113,14 @@ static bool become_nobody()
     return setgroups(1, groups) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
 }
 
+bool write_file_of_nobody(const std::string &path, const std::string &content)
+{
+    if (geteuid() != 0)
+        return false;
+    write_file(path, content);
+    return chown(path.c_str(), 65534, 65534) == 0;
+}
+
 std::vector<int> as_nobody(const std::function<std::vector<int>()> &function)
 {
     return answers_in_child(become_nobody, function);

@@ -37,6 +37,10 @@ int as_nobody(const std::function<int()> &function);
 // not be changed.
 std::vector<int> as_nobody(const std::function<std::vector<int>()> &function);
 
+// Writes a file owned by the user nobody; false where the test is not root
+// and cannot give a file away.
+bool write_file_of_nobody(const std::string &path, const std::string &content);
+
 // How many descriptors the process has open.
 int open_descriptors();
 
