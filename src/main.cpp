@@ -6,6 +6,7 @@
 #include "looks/printable.hpp"
 #include "pack/command_exit.hpp"
 #include "pack/command_line.hpp"
+#include "pack/formats.hpp"
 #include "pack/pack_commands.hpp"
 
 #include <cstdio>
@@ -13,21 +14,24 @@
 
 static int print_help(const CommandEntry &, const Arguments &);
 static int print_version(const CommandEntry &, const Arguments &);
+static int print_commands(const CommandEntry &, const Arguments &);
 
 // Every command, as its usage names it; the editor itself is the row with
 // no name.
 static const CommandEntry COMMANDS[] = {
-    {"", "LEVEL_FILE", {}, 1, nullptr},
+    {"", nullptr, "LEVEL_FILE", {}, 1, nullptr},
     {"--check",
-     "LEVEL_FILE...",
-     {{"--strict", nullptr}, {"--format", "gcc|github"}},
+     nullptr,
+     "LEVEL_FILE|FOLDER...",
+     {{"--strict", nullptr}, {"--format", CHECK_FORMATS}},
      AT_LEAST_ONE_FILE,
      run_check},
-    {"--print", "LEVEL_FILE", {{"--format", "svg|text"}}, 1, run_print},
-    {"--diff", "OLD_LEVEL NEW_LEVEL", {}, 2, run_diff},
-    {"--from-text", "PICTURE LEVEL_FILE", {}, 2, run_from_text},
-    {"--help", "", {}, ARGUMENTS_IGNORED, print_help},
-    {"--version", "", {}, ARGUMENTS_IGNORED, print_version},
+    {"--print", nullptr, "LEVEL_FILE", {{"--format", PRINT_FORMATS}}, 1, run_print},
+    {"--diff", nullptr, "OLD_LEVEL NEW_LEVEL", {}, 2, run_diff},
+    {"--from-text", nullptr, "PICTURE LEVEL_FILE", {}, 2, run_from_text},
+    {"--help", "-h", "", {}, ARGUMENTS_IGNORED, print_help},
+    {"--version", "-V", "", {}, ARGUMENTS_IGNORED, print_version},
+    {"--commands", nullptr, "", {}, ARGUMENTS_IGNORED, print_commands},
 };
 static const CommandEntry &editor = COMMANDS[0];
 
@@ -59,23 +63,48 @@ static const char *const ABOUT =
 static const char *const ABOUT_COMMANDS =
     "Other keys do nothing. Ctrl-C quits without saving.\n"
     "\n"
-    "--check judges level files without a terminal: one line per finding,\n"
-    "PATH:LINE:COLUMN: error|warning: MESSAGE; status 1 when any has an error\n"
-    "(with --strict, any finding). --format=github writes GitHub annotations.\n"
-    "--print draws a level on standard output, as plain text into a pipe;\n"
-    "--format=text writes that text anywhere, --format=svg an SVG picture.\n"
+    "--check judges level files without a terminal, a folder as every *.lvl file\n"
+    "under it: status 1 when any has an error (with --strict, any finding).\n"
+    "--print draws a level on standard output, as plain text into a pipe.\n"
     "--diff writes one line per cell that differs: row R, column C: OLD -> NEW;\n"
     "status 0 when none does, 1 when one does.\n"
     "--from-text writes LEVEL_FILE from a picture in --print's plain text.\n"
+    "--commands lists the commands, their options and values, for shells.\n"
     "A file named - is standard input (standard output as --from-text's\n"
     "LEVEL_FILE; ./- is a file named -); -- ends the options.\n"
+    "-h and -V are --help and --version.\n";
+static const char *const ABOUT_MANUAL =
     "\n"
     "A level file named like an option is reached as ./--help or after --.\n"
     "Everything else is in the manual: man quorvella-edit\n";
 
+// "--check --format=": then a line for each value, "  gcc     PATH:...".
+static std::string values_help()
+{
+    std::string help;
+    for (const CommandEntry &command : COMMANDS)
+        for (const OptionEntry &option : command.options) {
+            if (option.values == nullptr)
+                continue;
+            help += std::string("\n") + command.name + " " + option.name + "=\n";
+            for (const FormatEntry *value = option.values; value->name != nullptr; value++)
+                help += "  " + std::string(value->name) +
+                        std::string(8 - std::string(value->name).size(), ' ') + value->about + "\n";
+        }
+    return help;
+}
+
 static int print_help(const CommandEntry &, const Arguments &)
 {
-    write_output(usage_lines() + ABOUT + key_help() + ABOUT_COMMANDS);
+    write_output(usage_lines() + ABOUT + key_help() + ABOUT_COMMANDS + values_help() + ABOUT_MANUAL);
+    return 0;
+}
+
+static int print_commands(const CommandEntry &, const Arguments &)
+{
+    for (const CommandEntry &command : COMMANDS)
+        if (command.run != nullptr)
+            write_output(listing_of(command));
     return 0;
 }
 
@@ -88,13 +117,14 @@ static int print_version(const CommandEntry &, const Arguments &)
 static const CommandEntry *command_named(const std::string &name)
 {
     for (const CommandEntry &command : COMMANDS)
-        if (command.run != nullptr && name == command.name)
+        if (command.run != nullptr &&
+            (name == command.name || (command.alias != nullptr && name == command.alias)))
             return &command;
     return nullptr;
 }
 
-// Only the names in the table are commands; any other first argument that
-// begins with "--" is a mistake, refused before any file is touched. The
+// Only the names in the table (and -h, -V) are commands; any other first
+// argument that begins with "--" is a mistake, refused before any file is touched. The
 // rest is a level file path for the editor, "--" before it included.
 int main(int argc, char **argv)
 {

@@ -38,20 +38,20 @@ TEST(LevelCheck, EachFindingWithItsPlace)
         .replace(54, 1, "99999999999")
         .replace(0, 1, "12");
     // The pieces missing, after a stop, are one finding.
-    const std::string no_piece = "1:1: error: pieces 5, 6, 7, 8 and 9 are missing";
+    const std::string no_piece = "1:1: error: pieces 5, 6, 7, 8 and 9 are missing [pieces-missing]";
     std::vector<std::string> stuck_at_once = {"1:1: error: no number begins with 'x': reading stops, and the "
                                               "cells from row 1, column 1 on are left "
-                                              "empty"};
+                                              "empty [not-a-number]"};
     stuck_at_once.push_back(no_piece);
     // A lone sign takes only its own cell: reading stops at the next one.
     std::vector<std::string> sign_then_stuck = {
-        "1:1: warning: sign with no digit after it: its cell is left empty",
+        "1:1: warning: sign with no digit after it: its cell is left empty [lone-sign]",
         "1:5: error: no number begins with 'x': reading stops, and the cells from row 1, column 3 on are "
         "left "
-        "empty"};
+        "empty [not-a-number]"};
     sign_then_stuck.push_back(no_piece);
     std::vector<std::string> empty_file = {
-        "1:1: warning: the file ends after 0 numbers: the last 812 cells are left empty"};
+        "1:1: warning: the file ends after 0 numbers: the last 812 cells are left empty [short-file]"};
     empty_file.push_back(no_piece);
     const struct {
         std::string text;
@@ -59,64 +59,66 @@ TEST(LevelCheck, EachFindingWithItsPlace)
     } cases[] = {
         {sound, {}},
         {with_cell(sound, 2, 4, '5'),
-         {"3:9: error: piece 5 again: a piece may stand only once", "1:1: error: piece 6 is missing"}},
+         {"3:9: error: piece 5 again: a piece may stand only once [piece-twice]",
+          "1:1: error: piece 6 is missing [pieces-missing]"}},
         {damaged,
          {"4:11: error: no number begins with 'x': reading stops, and the cells from row 4, column 6 on are "
-          "left empty",
-          "1:1: error: piece 9 is missing"}},
+          "left empty [not-a-number]",
+          "1:1: error: piece 9 is missing [pieces-missing]"}},
         {numbers,
-         {"2:3: error: number beyond 32 bits, clamped to -2147483648",
-          "2:15: warning: sign with no digit after it: its cell is left empty",
-          "2:17: warning: code 12 has no meaning (0 to 9)",
-          "2:20: warning: code -3 has no meaning (0 to 9)"}},
-        {"5 6 7 8 9", {"1:10: warning: the file ends after 5 numbers: the last 807 cells are left empty"}},
+         {"2:3: error: number beyond 32 bits, clamped to -2147483648 [beyond-32-bits]",
+          "2:15: warning: sign with no digit after it: its cell is left empty [lone-sign]",
+          "2:17: warning: code 12 has no meaning (0 to 9) [unknown-code]",
+          "2:20: warning: code -3 has no meaning (0 to 9) [unknown-code]"}},
+        {"5 6 7 8 9",
+         {"1:10: warning: the file ends after 5 numbers: the last 807 cells are left empty [short-file]"}},
         // A number that ends with its piece, its line end the next piece's
         // first byte.
         {std::string(65535, ' ') + "5\n6 7 8 9",
-         {"2:8: warning: the file ends after 5 numbers: the last 807 cells are left empty"}},
+         {"2:8: warning: the file ends after 5 numbers: the last 807 cells are left empty [short-file]"}},
         {"5 6 7 8 9 -",
-         {"1:11: warning: sign with no digit after it: its cell is left empty",
-          "1:12: warning: the file ends after 5 numbers: the last 806 cells are left empty"}},
+         {"1:11: warning: sign with no digit after it: its cell is left empty [lone-sign]",
+          "1:12: warning: the file ends after 5 numbers: the last 806 cells are left empty [short-file]"}},
         {"x", stuck_at_once},
         {"- 1 x", sign_then_stuck},
         {"", empty_file},
         // Out of form, then a lone sign: only what is lost is said.
         {std::string(sound).replace(59, 1, "-").replace(0, 1, "+1"),
-         {"2:3: warning: sign with no digit after it: its cell is left empty"}},
+         {"2:3: warning: sign with no digit after it: its cell is left empty [lone-sign]"}},
         {sound.substr(0, sound.size() - 4),
-         {"29:55: warning: the file ends after 811 numbers: the last cell is left empty"}},
+         {"29:55: warning: the file ends after 811 numbers: the last cell is left empty [short-file]"}},
         {"\n\t5",
-         {"2:3: warning: the file ends after 1 number: the last 811 cells are left empty",
-          "1:1: error: pieces 6, 7, 8 and 9 are missing"}},
+         {"2:3: warning: the file ends after 1 number: the last 811 cells are left empty [short-file]",
+          "1:1: error: pieces 6, 7, 8 and 9 are missing [pieces-missing]"}},
         // Judged whole, however long: past 16 MiB of blanks, a sound level
         // or a letter that stops reading.
         {std::string(17 << 20, ' ') + sound,
          {"1:1: warning: not in the editor's own form, so a save would rewrite it: a space where it writes "
-          "'1'"}},
+          "'1' [own-form]"}},
         {sound.substr(0, sound.size() - 4) + std::string(17 << 20, ' ') + "x",
          {"29:17825847: error: no number begins with 'x': reading stops, and the cells from row 29, column "
           "28 "
-          "on are left empty"}},
+          "on are left empty [not-a-number]"}},
         {std::string(sound).replace(std::size_t{57} * 27 + 54, 1, "x"),
          {"28:55: error: no number begins with 'x': reading stops, and the cells from row 28, column 28 on "
           "are "
-          "left empty"}},
+          "left empty [not-a-number]"}},
         {std::string(sound).replace(std::size_t{57} * 28, 1, "x"),
          {"29:1: error: no number begins with 'x': reading stops, and the cells from row 29, column 1 on are "
-          "left empty"}},
+          "left empty [not-a-number]"}},
         {corners,
-         {"1:1: warning: code 12 has no meaning (0 to 9)",
-          "1:56: error: number beyond 32 bits, clamped to 2147483647",
-          "29:53: error: number beyond 32 bits, clamped to -2147483648",
-          "29:66: warning: code -3 has no meaning (0 to 9)"}},
+         {"1:1: warning: code 12 has no meaning (0 to 9) [unknown-code]",
+          "1:56: error: number beyond 32 bits, clamped to 2147483647 [beyond-32-bits]",
+          "29:53: error: number beyond 32 bits, clamped to -2147483648 [beyond-32-bits]",
+          "29:66: warning: code -3 has no meaning (0 to 9) [unknown-code]"}},
         {with_cell(with_cell(sound, 19, 19, '0'), 28, 27, '9'), {}},
         {sound.substr(0, sound.size() - 1),
          {"30:1: warning: not in the editor's own form, so a save would rewrite it: the end of the file "
           "where it "
-          "writes '1'"}},
+          "writes '1' [own-form]"}},
         {sound + "\n",
          {"30:2: warning: not in the editor's own form, so a save would rewrite it: a line end where it "
-          "writes the end of the file"}},
+          "writes the end of the file [own-form]"}},
     };
     for (const auto &level : cases)
         EXPECT_EQ(judged(level.text), level.findings) << level.text.substr(0, 120);
@@ -164,24 +166,31 @@ TEST(LevelPicture, PicturesReadAndLevelsCompared)
         {"two stars", stars, {}, &stars},
         {"a question mark",
          std::string(picture).replace(std::size_t{29} * 2 + 4, 1, "?"),
-         {"3:5: error: '?' stands for no cell: the cells are ' ', '#', '.', '*', '=', '5' to '8' and 'C'"},
+         {"3:5: error: '?' stands for no cell: the cells are ' ', '#', '.', '*', '=', '5' to '8' and 'C' "
+          "[not-a-cell]"},
          nullptr},
         {"a line too long",
          std::string(picture).replace(std::size_t{29} * 4 + 28, 1, "#\n"),
-         {"5:29: error: a line of the picture holds at most 28 cells"},
+         {"5:29: error: a line of the picture holds at most 28 cells [line-too-long]"},
          nullptr},
         {"a stray carriage return",
          std::string(picture).replace(std::size_t{29} * 4 + 28, 1, "\r\r\n"),
          {"5:29: error: a carriage return stands for no cell: the cells are ' ', '#', '.', '*', '=', '5' to "
           "'8' and "
-          "'C'"},
+          "'C' [not-a-cell]"},
          nullptr},
         {"a line short",
          picture.substr(0, std::size_t{29} * 28),
-         {"29:1: error: the picture ends after 28 lines: a level has 29"},
+         {"29:1: error: the picture ends after 28 lines: a level has 29 [lines-missing]"},
          nullptr},
-        {"one line", "#\r\n", {"2:1: error: the picture ends after 1 line: a level has 29"}, nullptr},
-        {"a line more", picture + "\n", {"30:1: error: a picture has 29 lines: this is one more"}, nullptr},
+        {"one line",
+         "#\r\n",
+         {"2:1: error: the picture ends after 1 line: a level has 29 [lines-missing]"},
+         nullptr},
+        {"a line more",
+         picture + "\n",
+         {"30:1: error: a picture has 29 lines: this is one more [line-too-many]"},
+         nullptr},
     };
     for (const auto &row : rows) {
         Grid grid;

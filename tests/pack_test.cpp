@@ -52,17 +52,22 @@ TEST_F(PackCommands, WithoutATerminal)
     write_file("spaced", "  " + sound.substr(0, 200) + "\r\n" + sound.substr(200));
     write_file("damaged", sound.substr(0, sound.size() - 4) + "x \n1");
     write_file("bad", "?");
+    ASSERT_EQ(mkdir("pack", 0700) | mkdir("pack/sub", 0700) | mkdir("pack/sub/empty", 0700), 0);
+    write_file("pack/x.lvl", "1 5 6 7 8 9 12");
+    write_file("pack/sub/y.lvl", "1 5 6 7 8 9 12");
+    write_file("pack/notes.txt", "?");
+    ASSERT_EQ(symlink("..", "pack/sub/up.lvl"), 0);
     std::vector<int> codes(812);
     for (int cell = 0; cell < 812; cell++)
         codes[cell] = cell * 7 % 10;
     write_file("busy", level_text(codes));
     ASSERT_EQ(mkfifo("fifo", 0600), 0);
-    const std::string warnings = "1:13: warning: code 12 has no meaning (0 to 9)\n";
+    const std::string warnings = "1:13: warning: code 12 has no meaning (0 to 9) [unknown-code]\n";
     const std::string ends =
-        "1:15: warning: the file ends after 7 numbers: the last 805 cells are left empty\n";
+        "1:15: warning: the file ends after 7 numbers: the last 805 cells are left empty [short-file]\n";
     const std::string unread =
         "1:1: error: cannot be read: No such file or directory; the editor would start "
-        "from the default level\n";
+        "from the default level [unreadable]\n";
     std::string empty_rows;
     for (int row = 1; row < 29; row++)
         empty_rows += std::string(28, ' ') + "\n";
@@ -76,26 +81,29 @@ TEST_F(PackCommands, WithoutATerminal)
     } runs[] = {
         {"--check sound", 0, "", ""},
         {"--check", 2, "",
-         "Usage: quorvella-edit --check [--strict] [--format=gcc|github] [--] LEVEL_FILE..."},
+         "Usage: quorvella-edit --check [--strict] [--format=gcc|github|json|sarif] [--] "
+         "LEVEL_FILE|FOLDER..."},
         {"--check short sound", 0, "short:" + warnings + "short:" + ends, ""},
         {"--check --strict short sound", 1, "short:" + warnings + "short:" + ends, ""},
         {"--check sound missing", 1, "missing:" + unread, ""},
         {"--check - <short", 0, "-:" + warnings + "-:" + ends, ""},
         {"--check -- --strict", 1, "--strict:" + unread, ""},
         {"--check --format github short", 0,
-         "::warning file=short,line=1,col=13::code 12 has no meaning (0 to 9)\n"
-         "::warning file=short,line=1,col=15::the file ends after 7 numbers: the last 805 cells are left "
+         "::warning file=short,line=1,col=13,title=unknown-code::code 12 has no meaning (0 to 9)\n"
+         "::warning file=short,line=1,col=15,title=short-file::the file ends after 7 numbers: the last 805 "
+         "cells are left "
          "empty\n",
          ""},
         {"--check --format=github \"$(printf 'a:b,%%\\nc\\\\d\\033\\233\\303\\251')\"", 1,
-         "::error file=a%3Ab%2C%25%0Ac\\d%1B%9B\u00e9,line=1,col=1::cannot be read: No such file or "
-         "directory; the "
-         "editor would start from the default level\n",
+         "::error file=a%3Ab%2C%25%0Ac\\d%1B%9B\u00e9,line=1,col=1,title=unreadable::cannot be read: No such "
+         "file or directory; the editor would start from the default level\n",
          ""},
         {"--check \"$(printf 'x\\033\\233\\302\\233y')\"", 1, "x\\x1b\\x9b\\xc2\\x9by:" + unread, ""},
         {"--check - - <sound", 2, "", "standard input (-) named twice"},
         {"--check - <.", 1,
-         "-:1:1: error: cannot be read: Is a directory; the editor would start from the default level\n", ""},
+         "-:1:1: error: cannot be read: Is a directory; the editor would start from the default level "
+         "[unreadable]\n",
+         ""},
         {"--check --format=xml sound", 2, "", "unknown format xml"},
         {"--check --bogus sound", 2, "", "unknown option --bogus"},
         {"--print short", 0, short_picture, ""},
@@ -109,7 +117,42 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--print --format=text - <short", 0, short_picture, ""},
         {"--print --format=svg short | head -c 5", 0, "<svg ", ""},
         {"--print --format=png short", 2, "", "unknown format png (svg|text)"},
-        {"--check --format=svg short", 2, "", "unknown format svg (gcc|github)"},
+        {"--check --format=svg short", 2, "", "unknown format svg (gcc|github|json|sarif)"},
+        // JSON keeps a name's bytes: those no character in UTF-8 holds as
+        // U+DC80 to U+DCFF.
+        {"--check --format=json sound", 0, "[]\n", ""},
+        {"--check --format json short \"$(printf 'q\"\\\\\033\351\302\233')\"", 1,
+         "[\n"
+         "  {\"file\": \"short\", \"line\": 1, \"column\": 13, \"severity\": \"warning\", \"rule\": "
+         "\"unknown-code\", \"message\": \"code 12 has no meaning (0 to 9)\"},\n"
+         "  {\"file\": \"short\", \"line\": 1, \"column\": 15, \"severity\": \"warning\", \"rule\": "
+         "\"short-file\", \"message\": \"the file ends after 7 numbers: the last 805 cells are left "
+         "empty\"},\n"
+         "  {\"file\": \"q\\\"\\\\\\u001b\\udce9\\u009b\", \"line\": 1, \"column\": 1, \"severity\": "
+         "\"error\", "
+         "\"rule\": \"unreadable\", \"message\": \"cannot be read: No such file or directory; the editor "
+         "would start from the default level\"}\n"
+         "]\n",
+         ""},
+        {"--check --format=sarif short | python3 -c 'import json, sys; run = "
+         "json.load(sys.stdin)[\"runs\"][0]; "
+         "print(*[(r[\"ruleId\"], r[\"level\"], r[\"locations\"][0][\"physicalLocation\"][\"region\"]) "
+         "for r in run[\"results\"]])'",
+         0,
+         "('unknown-code', 'warning', {'startLine': 1, 'startColumn': 13}) "
+         "('short-file', 'warning', {'startLine': 1, 'startColumn': 15})\n",
+         ""},
+        // A folder is the level files under it, at any depth, by their
+        // names; what is not named *.lvl is no level, a link to a folder is
+        // not followed.
+        {"--check pack", 0,
+         "pack/sub/y.lvl:" + warnings + "pack/sub/y.lvl:" + ends + "pack/x.lvl:" + warnings +
+             "pack/x.lvl:" + ends,
+         ""},
+        {"--check pack/sub/ pack/sub/empty", 2, "", "no level file (*.lvl) in the folder pack/sub/empty\n"},
+        {"--print pack", 1, "", "cannot read pack: Is a directory (only --check takes a folder)"},
+        {"-h | head -n 1", 0, "Usage: quorvella-edit [--] LEVEL_FILE\n", ""},
+        {"-V | cut -c 1-15", 0, "quorvella-edit \n", ""},
         {"--diff sound spaced", 0, "", ""},
         {"--diff sound changed", 1, "row 14, column 14: 0 -> 3\n", ""},
         {"--diff sound damaged", 1, "row 29, column 28: 1 -> 0\n", "damaged is damaged"},
@@ -152,7 +195,7 @@ TEST_F(PackCommands, WithoutATerminal)
             0);
         EXPECT_EQ(level == std::string("-") ? output : read_file("-"), sound) << level;
     }
-    EXPECT_EQ(files_in_folder(), 10u) << "nothing else written";
+    EXPECT_EQ(files_in_folder(), 11u) << "nothing else written";
 
     // A reader that goes away ends a command quietly, by SIGPIPE, as it
     // ends cat, also where SIGPIPE was ignored and a long write fails.

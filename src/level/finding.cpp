@@ -28,6 +28,27 @@ std::string count_of(long count, const std::string &noun)
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
+const RuleEntry RULES[RULE_COUNT] = {
+    {"unreadable", SEVERITY_ERROR, "The file cannot be opened or read whole."},
+    {"not-a-number", SEVERITY_ERROR, "Reading stops at something no number begins with."},
+    {"beyond-32-bits", SEVERITY_ERROR, "A number beyond 32 bits, clamped."},
+    {"piece-twice", SEVERITY_ERROR, "A unique piece stands more than once."},
+    {"pieces-missing", SEVERITY_ERROR, "A unique piece is missing."},
+    {"lone-sign", SEVERITY_WARNING, "A sign with no digit after it."},
+    {"unknown-code", SEVERITY_WARNING, "A code outside 0 to 9."},
+    {"short-file", SEVERITY_WARNING, "The file ends before the last cell."},
+    {"own-form", SEVERITY_WARNING, "Not in the editor's own form: a save would rewrite it."},
+    {"not-a-cell", SEVERITY_ERROR, "A character of a picture that stands for no cell."},
+    {"line-too-long", SEVERITY_ERROR, "A line of a picture with more than 28 cells."},
+    {"lines-missing", SEVERITY_ERROR, "A picture with fewer than 29 lines."},
+    {"line-too-many", SEVERITY_ERROR, "A picture with more than 29 lines."},
+};
+
+Severity severity_of(const Finding &finding)
+{
+    return RULES[finding.rule].severity;
+}
+
 const char *severity_name(Severity severity)
 {
     return severity == SEVERITY_ERROR ? "error" : "warning";
@@ -36,5 +57,6 @@ const char *severity_name(Severity severity)
 std::string placed(const Finding &finding)
 {
     return std::to_string(finding.place.line) + ":" + std::to_string(finding.place.column) + ": " +
-           severity_name(finding.severity) + ": " + finding.message;
+           severity_name(severity_of(finding)) + ": " + finding.message + " [" + RULES[finding.rule].name +
+           "]";
 }

@@ -19,17 +19,44 @@ constexpr Place NOWHERE{-1, 1, 1};
 
 enum Severity { SEVERITY_ERROR, SEVERITY_WARNING };
 
-struct Finding {
+// Each kind of finding. One kind of fault always has the same rule, and so
+// the same name and severity: RULES has a row for each, in this order.
+enum Rule {
+    RULE_UNREADABLE,
+    RULE_NOT_A_NUMBER,
+    RULE_BEYOND_32_BITS,
+    RULE_PIECE_TWICE,
+    RULE_PIECES_MISSING,
+    RULE_LONE_SIGN,
+    RULE_UNKNOWN_CODE,
+    RULE_SHORT_FILE,
+    RULE_OWN_FORM,
+    RULE_NOT_A_CELL,
+    RULE_LINE_TOO_LONG,
+    RULE_LINES_MISSING,
+    RULE_LINE_TOO_MANY,
+    RULE_COUNT
+};
+
+struct RuleEntry {
+    const char *name; // "not-a-number": short, stable, lower case and hyphens
     Severity severity;
+    const char *about; // one line: what it means
+};
+extern const RuleEntry RULES[RULE_COUNT];
+
+struct Finding {
+    Rule rule;
     Place place;
     std::string message;
 };
 
+Severity severity_of(const Finding &finding);
 // "error" or "warning".
 const char *severity_name(Severity severity);
 
-// "LINE:COLUMN: error: MESSAGE": a finding where it stands, as the gcc
-// form of every message gives it after the file's name.
+// "LINE:COLUMN: error: MESSAGE [rule]": a finding where it stands, as the
+// gcc form of every message gives it after the file's name.
 std::string placed(const Finding &finding);
 
 // How a finding names a byte of the text: "a space", "'x'", "byte 0x1B".

@@ -13,7 +13,7 @@ static void judge_damage(const ReadReport &report, std::vector<Finding> *finding
 {
     if (report.stuck.offset < 0)
         return;
-    findings->push_back({SEVERITY_ERROR, report.stuck,
+    findings->push_back({RULE_NOT_A_NUMBER, report.stuck,
                          "no number begins with " + describe_character(report.stuck_byte) +
                              ": reading stops, and the cells from " + cell_name(report.stuck_cell) +
                              " on are left empty"});
@@ -31,16 +31,16 @@ static void judge_numbers(const ReadReport &report, const Grid &grid, std::vecto
 {
     for (Position cell : report.clamped)
         findings->push_back(
-            {SEVERITY_ERROR, report.cells[cell.row][cell.col],
+            {RULE_BEYOND_32_BITS, report.cells[cell.row][cell.col],
              "number beyond 32 bits, clamped to " + std::to_string(grid[cell.row][cell.col])});
     for (const Place &sign : report.lone_signs)
-        findings->push_back({SEVERITY_WARNING, sign, "sign with no digit after it: its cell is left empty"});
+        findings->push_back({RULE_LONE_SIGN, sign, "sign with no digit after it: its cell is left empty"});
     // A clamped number has had its finding already.
     for (int row = 0; row < LEVEL_ROWS; row++)
         for (int col = 0; col < LEVEL_COLS; col++)
             if (report.cells[row][col].offset >= 0 && !is_known_code(grid[row][col]) &&
                 !was_clamped(report, row, col))
-                findings->push_back({SEVERITY_WARNING, report.cells[row][col],
+                findings->push_back({RULE_UNKNOWN_CODE, report.cells[row][col],
                                      "code " + std::to_string(grid[row][col]) + " has no meaning (0 to 9)"});
 }
 
@@ -55,7 +55,7 @@ static void judge_pieces(const ReadReport &report, const Grid &grid, std::vector
                 continue;
             if (seen[code - CELL_PIECE_5])
                 findings->push_back(
-                    {SEVERITY_ERROR, report.cells[row][col],
+                    {RULE_PIECE_TWICE, report.cells[row][col],
                      "piece " + std::to_string(code) + " again: a piece may stand only once"});
             seen[code - CELL_PIECE_5] = true;
         }
@@ -72,7 +72,7 @@ static void judge_pieces(const ReadReport &report, const Grid &grid, std::vector
     for (std::size_t at = 1; at < missing.size(); at++)
         named += (at + 1 == missing.size() ? " and " : ", ") + missing[at];
     whole_file->push_back(
-        {SEVERITY_ERROR, NOWHERE,
+        {RULE_PIECES_MISSING, NOWHERE,
          missing.size() == 1 ? "piece " + named + " is missing" : "pieces " + named + " are missing"});
 }
 
@@ -88,7 +88,7 @@ static void judge_form(const ReadReport &report, std::vector<Finding> *findings)
     if (report.form_break.offset < 0 || level_loses_text(report))
         return;
     findings->push_back(
-        {SEVERITY_WARNING, report.form_break,
+        {RULE_OWN_FORM, report.form_break,
          "not in the editor's own form, so a save would rewrite it: " + describe_or_end(report.form_found) +
              " where it writes " + describe_or_end(report.form_wanted)});
 }
@@ -105,7 +105,7 @@ static void judge_end(const ReadReport &report, std::vector<Finding> *findings)
             read += cell.offset >= 0;
     long left = long{LEVEL_ROWS} * LEVEL_COLS - read - static_cast<long>(report.lone_signs.size());
     findings->push_back(
-        {SEVERITY_WARNING, report.end,
+        {RULE_SHORT_FILE, report.end,
          "the file ends after " + count_of(read, "number") + ": " +
              (left == 1 ? "the last cell is" : "the last " + std::to_string(left) + " cells are") +
              " left empty"});

@@ -21,11 +21,6 @@ std::string picture_of(const Grid &grid)
     return picture;
 }
 
-static Finding error_at(const Place &place, const std::string &message)
-{
-    return Finding{SEVERITY_ERROR, place, message};
-}
-
 // The next character of a line, or EOF at its end: a line end, "\r\n" or
 // the end of the input.
 static int take_in_line(Input *input)
@@ -56,13 +51,15 @@ static void read_line(Input *input, std::int32_t *row, std::vector<Finding> *err
         // What stands for no cell is named first: a stray carriage return
         // after the last cell is that, not one cell too many.
         if (glyph == nullptr) {
-            errors->push_back(error_at(at, describe_character(static_cast<unsigned char>(ch)) +
-                                               " stands for no cell: the cells are ' ', '#', '.', '*', '=', "
-                                               "'5' to '8' and 'C'"));
+            errors->push_back({RULE_NOT_A_CELL, at,
+                               describe_character(static_cast<unsigned char>(ch)) +
+                                   " stands for no cell: the cells are ' ', '#', '.', '*', '=', "
+                                   "'5' to '8' and 'C'"});
             failed = true;
         } else if (cells == LEVEL_COLS) {
             errors->push_back(
-                error_at(at, "a line of the picture holds at most " + std::to_string(LEVEL_COLS) + " cells"));
+                {RULE_LINE_TOO_LONG, at,
+                 "a line of the picture holds at most " + std::to_string(LEVEL_COLS) + " cells"});
             failed = true;
         } else {
             row[cells] = static_cast<std::int32_t>(glyph - ALPHABET);
@@ -82,14 +79,15 @@ std::vector<Finding> read_picture(Input *input, Grid &grid)
             break;
         put_back(input, ch);
         if (lines == LEVEL_ROWS) {
-            errors.push_back(
-                error_at(start, "a picture has " + std::to_string(LEVEL_ROWS) + " lines: this is one more"));
+            errors.push_back({RULE_LINE_TOO_MANY, start,
+                              "a picture has " + std::to_string(LEVEL_ROWS) + " lines: this is one more"});
             return errors;
         }
         read_line(input, grid[lines], &errors);
     }
     if (lines < LEVEL_ROWS)
-        errors.push_back(error_at(place_of_next(input), "the picture ends after " + count_of(lines, "line") +
-                                                            ": a level has " + std::to_string(LEVEL_ROWS)));
+        errors.push_back({RULE_LINES_MISSING, place_of_next(input),
+                          "the picture ends after " + count_of(lines, "line") + ": a level has " +
+                              std::to_string(LEVEL_ROWS)});
     return errors;
 }

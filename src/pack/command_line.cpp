@@ -3,6 +3,32 @@
 #include "looks/printable.hpp"
 
 #include <cstdio>
+#include <cstring>
+
+bool args_has(const Arguments &arguments, const char *option)
+{
+    for (const auto &given : arguments.options)
+        if (std::strcmp(given.first->name, option) == 0)
+            return true;
+    return false;
+}
+
+const FormatEntry *args_get(const Arguments &arguments, const char *option)
+{
+    const FormatEntry *value = nullptr;
+    for (const auto &given : arguments.options)
+        if (std::strcmp(given.first->name, option) == 0)
+            value = given.second;
+    return value;
+}
+
+std::string values_of(const OptionEntry &option)
+{
+    std::string names;
+    for (const FormatEntry *value = option.values; value->name != nullptr; value++)
+        names += (names.empty() ? "" : "|") + std::string(value->name);
+    return names;
+}
 
 std::string usage_of(const CommandEntry &command)
 {
@@ -10,10 +36,24 @@ std::string usage_of(const CommandEntry &command)
     for (const OptionEntry &option : command.options) {
         if (option.name == nullptr)
             break;
-        usage += std::string(" [") + option.name + (option.values != nullptr ? "=" : "") +
-                 (option.values != nullptr ? option.values : "") + "]";
+        usage +=
+            std::string(" [") + option.name + (option.values != nullptr ? "=" + values_of(option) : "") + "]";
     }
     return usage + " [--] " + command.operands;
+}
+
+std::string listing_of(const CommandEntry &command)
+{
+    std::string listing = std::string(command.name) + "\n";
+    for (const OptionEntry &option : command.options) {
+        if (option.name == nullptr)
+            break;
+        if (option.values == nullptr)
+            listing += std::string(command.name) + " " + option.name + "\n";
+        for (const FormatEntry *value = option.values; value != nullptr && value->name != nullptr; value++)
+            listing += std::string(command.name) + " " + option.name + " " + value->name + "\n";
+    }
+    return listing;
 }
 
 int usage_error(const CommandEntry &command, const std::string &why)
@@ -31,24 +71,18 @@ static const OptionEntry *option_named(const CommandEntry &command, const std::s
     return nullptr;
 }
 
-static bool is_value_of(const OptionEntry &option, const std::string &value)
-{
-    const std::string values = std::string("|") + option.values + "|";
-    return !value.empty() && value.find('|') == std::string::npos &&
-           values.find("|" + value + "|") != std::string::npos;
-}
-
-// The one option with a value is --format.
 static int take_value(const CommandEntry &command, const OptionEntry &option, const std::string &value,
                       Arguments *parsed)
 {
-    const std::string values = std::string(" (") + option.values + ")";
+    const std::string values = " (" + values_of(option) + ")";
     if (value.empty())
         return usage_error(command, std::string(option.name) + " needs a format" + values);
-    if (!is_value_of(option, value))
-        return usage_error(command, "unknown format " + printable(value) + values);
-    parsed->format = value;
-    return 0;
+    for (const FormatEntry *row = option.values; row->name != nullptr; row++)
+        if (value == row->name) {
+            parsed->options.emplace_back(&option, row);
+            return 0;
+        }
+    return usage_error(command, "unknown format " + printable(value) + values);
 }
 
 static int take_option(const CommandEntry &command, const std::string &arg, int *next, int count, char **args,
@@ -59,7 +93,7 @@ static int take_option(const CommandEntry &command, const std::string &arg, int 
     if (option == nullptr || (option->values == nullptr && equals != std::string::npos))
         return usage_error(command, "unknown option " + printable(arg));
     if (option->values == nullptr) {
-        parsed->strict = true;
+        parsed->options.emplace_back(option, nullptr);
         return 0;
     }
     if (equals != std::string::npos)

@@ -1,29 +1,39 @@
 // The command line as data: each command is one row of a table (its name,
 // options with their values, the files it names and the function that runs
-// it), and the table drives dispatch, --help's usage lines and every usage
-// error. The table itself is main's; this is what a row is and how its
-// arguments are read.
+// it), and the table drives dispatch, --help's usage lines, the listing
+// for shells (--commands) and every usage error. The table itself is
+// main's; this is what a row is and how its arguments are read, and, as
+// tmux reads its own, args_has and args_get answer what was given.
 #ifndef QUORVELLA_PACK_COMMAND_LINE_HPP
 #define QUORVELLA_PACK_COMMAND_LINE_HPP
 
+#include "pack/formats.hpp"
+
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 constexpr std::size_t MOST_OPTIONS = 2;
 
-// An option of a command: a flag, or one that takes one of the values.
+// An option of a command: a flag, or one that takes a value, the name of
+// one of the rows of a table of formats.
 struct OptionEntry {
-    const char *name;   // "--strict"; nullptr ends the options
-    const char *values; // "gcc|github"; nullptr for a flag
+    const char *name;          // "--strict"; nullptr ends the options
+    const FormatEntry *values; // its values; nullptr for a flag
 };
 
-// What a command was given: its flags and values, and the files it names.
+// What a command was given: each option with its value's row (nullptr for
+// a flag), and the files it names.
 struct Arguments {
-    bool strict = false;
-    std::string format; // empty where none was named
+    std::vector<std::pair<const OptionEntry *, const FormatEntry *>> options;
     std::vector<std::string> files;
 };
+
+// Whether the option was given.
+bool args_has(const Arguments &arguments, const char *option);
+// The row of the value the option was given last; nullptr where it was not.
+const FormatEntry *args_get(const Arguments &arguments, const char *option);
 
 // How many files a command names: exactly so many, at least one, or any
 // arguments at all, which it does not read (--help, --version).
@@ -32,15 +42,24 @@ constexpr int ARGUMENTS_IGNORED = -2;
 
 struct CommandEntry {
     const char *name;     // "--check"
+    const char *alias;    // "-h" for --help; nullptr for none
     const char *operands; // "LEVEL_FILE...", as the usage names them
     OptionEntry options[MOST_OPTIONS];
     int files;
     int (*run)(const CommandEntry &command, const Arguments &arguments);
 };
 
-// "--check [--strict] [--format=gcc|github] [--] LEVEL_FILE...": the
+// "gcc|github|json": the names of an option's values.
+std::string values_of(const OptionEntry &option);
+
+// "--check [--strict] [--format=gcc|github|json] [--] LEVEL_FILE...": the
 // usage line of the command, without the program's name.
 std::string usage_of(const CommandEntry &command);
+
+// The command, each option and each value, a line each, for shells'
+// completion and other programs: "--check", "--check --strict",
+// "--check --format gcc".
+std::string listing_of(const CommandEntry &command);
 
 // "quorvella-edit: WHY" and the command's usage on standard error; the
 // status of a usage error, 2.

@@ -11,14 +11,17 @@
 #include "looks/printable.hpp"
 #include "pack/command_exit.hpp"
 #include "pack/command_line.hpp"
-#include "pack/level_svg.hpp"
+#include "pack/formats.hpp"
 #include "pack/print_level.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,8 +39,8 @@ static bool names_standard_input_twice(const std::vector<std::string> &files)
 // words whether the file could not be opened or not be read.
 static void say_cannot(const char *what, const std::string &path, int error)
 {
-    std::fprintf(stderr, "quorvella-edit: cannot %s %s: %s\n", what, printable(path).c_str(),
-                 std::strerror(error));
+    std::fprintf(stderr, "quorvella-edit: cannot %s %s: %s%s\n", what, printable(path).c_str(),
+                 std::strerror(error), error == EISDIR ? " (only --check takes a folder)" : "");
 }
 
 // ---- Reading ---------------------------------------------------------------
@@ -73,56 +76,102 @@ static int read_level_file(const std::string &path, ReadExtent extent, Grid &gri
 
 // ---- --check ---------------------------------------------------------------
 
-// GitHub's workflow commands take '%', CR and LF escaped, and in a
-// property also ':' and ','. Other control bytes, C1 included, are escaped
-// alike, so that none reaches a terminal raw; a backslash is a backslash.
-static std::string for_github(const std::string &text, bool property)
+// The names in a folder, but "." and "..", in the order of their bytes.
+// Returns 0, or why it cannot be read.
+static int names_in_folder(const std::string &folder, std::vector<std::string> *names)
 {
-    std::string escaped;
-    for (std::size_t at = 0; at < text.size(); at++) {
-        char ch = text[at];
-        auto byte = static_cast<unsigned char>(ch);
-        if (ch == '%' || is_control_byte(text, at) || (property && (ch == ':' || ch == ','))) {
-            char code[4];
-            std::snprintf(code, sizeof code, "%%%02X", byte);
-            escaped += code;
-        } else {
-            escaped += ch;
-        }
+    DIR *entries = opendir(folder.c_str());
+    if (entries == nullptr)
+        return errno;
+    errno = 0;
+    while (const struct dirent *entry = readdir(entries)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names->push_back(name);
     }
-    return escaped;
+    int error = errno;
+    closedir(entries);
+    std::sort(names->begin(), names->end());
+    return error;
 }
 
-// One line for a finding: "PATH:LINE:COLUMN: error: MESSAGE", or GitHub's
-// "::error file=PATH,line=LINE,col=COLUMN::MESSAGE".
-static std::string finding_line(const std::string &path, const Finding &finding, bool github)
+// A level file to judge, or a folder that could not be read (its errno).
+struct LevelNamed {
+    std::string path;
+    int error;
+};
+
+// The level files under a folder, at any depth, each folder's entries in
+// the order of their names' bytes: every entry named *.lvl that is not a
+// folder. A link to a folder is not followed, so no loop can keep it
+// going; a folder that cannot be read is judged as a file that cannot.
+static void add_levels_under(const std::string &folder, std::vector<LevelNamed> *levels)
 {
-    if (!github)
-        return printable(path) + ":" + placed(finding) + "\n";
-    return std::string("::") + severity_name(finding.severity) + " file=" + for_github(path, true) +
-           ",line=" + std::to_string(finding.place.line) + ",col=" + std::to_string(finding.place.column) +
-           "::" + for_github(finding.message, false) + "\n";
+    std::vector<std::string> names;
+    if (int error = names_in_folder(folder, &names)) {
+        levels->push_back({folder, error});
+        return;
+    }
+    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    for (const std::string &name : names) {
+        const std::string path = prefix + name;
+        struct stat info;
+        struct stat followed;
+        if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            add_levels_under(path, levels);
+        else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".lvl") == 0 &&
+                 !(stat(path.c_str(), &followed) == 0 && S_ISDIR(followed.st_mode)))
+            levels->push_back({path, 0});
+    }
+}
+
+static bool is_folder(const std::string &path)
+{
+    struct stat info;
+    return path != "-" && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The files --check judges: each operand, a folder as the level files under
+// it. Returns 0, or 2 once a folder with no level file is said.
+static int levels_named(const std::vector<std::string> &operands, std::vector<LevelNamed> *levels)
+{
+    int status = 0;
+    for (const std::string &operand : operands) {
+        if (!is_folder(operand)) {
+            levels->push_back({operand, 0});
+            continue;
+        }
+        const std::size_t before = levels->size();
+        add_levels_under(operand, levels);
+        if (levels->size() == before) {
+            std::fprintf(stderr, "quorvella-edit: no level file (*.lvl) in the folder %s\n",
+                         printable(operand).c_str());
+            status = 2;
+        }
+    }
+    return status;
 }
 
 // The file is judged in the one pass that reads it, however long it is.
 // Tells whether it has a finding that counts.
-static bool check_file(const std::string &path, const Arguments &arguments)
+static bool check_file(const LevelNamed &level, const FormatEntry &format, bool strict, bool *first)
 {
-    const bool github = arguments.format == "github";
+    const std::string &path = level.path;
     ReadReport report;
     Grid grid;
-    if (int error = read_level_file(path, READ_TO_THE_END, grid, &report)) {
-        write_output(finding_line(path,
-                                  {SEVERITY_ERROR, NOWHERE,
-                                   std::string("cannot be read: ") + std::strerror(error) +
-                                       "; the editor would start from the default level"},
-                                  github));
-        return true;
-    }
+    std::vector<Finding> findings;
+    int error = level.error != 0 ? level.error : read_level_file(path, READ_TO_THE_END, grid, &report);
+    if (error != 0)
+        findings.push_back({RULE_UNREADABLE, NOWHERE,
+                            std::string("cannot be read: ") + std::strerror(error) +
+                                "; the editor would start from the default level"});
+    else
+        findings = judge_level(report, grid);
     bool counts = false;
-    for (const Finding &finding : judge_level(report, grid)) {
-        write_output(finding_line(path, finding, github));
-        counts = counts || finding.severity == SEVERITY_ERROR || arguments.strict;
+    for (const Finding &finding : findings) {
+        write_output(format.finding(path, finding, *first));
+        *first = false;
+        counts = counts || severity_of(finding) == SEVERITY_ERROR || strict;
     }
     return counts;
 }
@@ -131,9 +180,19 @@ int run_check(const CommandEntry &command, const Arguments &arguments)
 {
     if (names_standard_input_twice(arguments.files))
         return usage_error(command, "standard input (-) named twice");
+    std::vector<LevelNamed> levels;
+    if (int status = levels_named(arguments.files, &levels))
+        return status;
+    const FormatEntry *chosen = args_get(arguments, "--format");
+    const FormatEntry &format = chosen != nullptr ? *chosen : CHECK_FORMATS[0];
+    if (format.opening != nullptr)
+        write_output(format.opening());
     bool counts = false;
-    for (const std::string &path : arguments.files)
-        counts = check_file(path, arguments) || counts;
+    bool first = true;
+    for (const LevelNamed &level : levels)
+        counts = check_file(level, format, args_has(arguments, "--strict"), &first) || counts;
+    if (format.closing != nullptr)
+        write_output(format.closing(!first));
     return counts ? 1 : 0;
 }
 
@@ -141,16 +200,15 @@ int run_check(const CommandEntry &command, const Arguments &arguments)
 
 int run_print(const CommandEntry &, const Arguments &arguments)
 {
+    const std::string &path = arguments.files[0];
     ReadReport report;
     Grid grid;
-    if (int error = read_level_file(arguments.files[0], READ_GRID, grid, &report)) {
-        say_cannot("read", arguments.files[0], error);
+    if (int error = read_level_file(path, READ_GRID, grid, &report)) {
+        say_cannot("read", path, error);
         return 1;
     }
-    if (arguments.format == "svg")
-        write_output(svg_of(grid, printable(name_of(arguments.files[0]))));
-    else if (arguments.format == "text")
-        write_output(picture_of(grid));
+    if (const FormatEntry *format = args_get(arguments, "--format"))
+        write_output(format->picture(grid, path));
     else
         print_level(grid);
     return 0;
@@ -209,7 +267,7 @@ static int read_picture_file(const std::string &path, Grid &grid)
         return 2;
     }
     for (const Finding &finding : errors)
-        std::fputs(finding_line(path, finding, false).c_str(), stderr);
+        std::fputs((printable(path) + ":" + placed(finding) + "\n").c_str(), stderr);
     return errors.empty() ? 0 : 1;
 }
 

@@ -1,0 +1,176 @@
+#include "pack/formats.hpp"
+
+#include "level/level_picture.hpp"
+#include "level/safe_write.hpp"
+#include "looks/printable.hpp"
+#include "pack/level_svg.hpp"
+
+#include <cstdio>
+
+// ---- gcc: PATH:LINE:COLUMN: error: MESSAGE [rule] ---------------------------
+
+static std::string gcc_finding(const std::string &path, const Finding &finding, bool)
+{
+    return printable(path) + ":" + placed(finding) + "\n";
+}
+
+// ---- github: ::error file=PATH,line=LINE,col=COLUMN,title=RULE::MESSAGE ----
+
+// GitHub's runner takes back exactly '%', CR and LF escaped, and in a
+// property also ':' and ','; any other escape would name another file. A
+// tab stays as it is; other control bytes, C1 included, are escaped all
+// the same, so that none reaches a terminal raw.
+static std::string for_github(const std::string &text, bool property)
+{
+    std::string escaped;
+    for (std::size_t at = 0; at < text.size(); at++) {
+        char ch = text[at];
+        if (ch == '%' || (ch != '\t' && is_control_byte(text, at)) ||
+            (property && (ch == ':' || ch == ','))) {
+            char code[4];
+            std::snprintf(code, sizeof code, "%%%02X", static_cast<unsigned char>(ch));
+            escaped += code;
+        } else {
+            escaped += ch;
+        }
+    }
+    return escaped;
+}
+
+static std::string github_finding(const std::string &path, const Finding &finding, bool)
+{
+    return std::string("::") + severity_name(severity_of(finding)) + " file=" + for_github(path, true) +
+           ",line=" + std::to_string(finding.place.line) + ",col=" + std::to_string(finding.place.column) +
+           ",title=" + RULES[finding.rule].name + "::" + for_github(finding.message, false) + "\n";
+}
+
+// ---- json: one array of findings --------------------------------------------
+
+std::string json_string(const std::string &text)
+{
+    std::string json = "\"";
+    for (std::size_t at = 0; at < text.size(); at++) {
+        if (std::size_t length = utf8_text_length(text, at)) {
+            json.append(text, at, length);
+            at += length - 1;
+            continue;
+        }
+        auto byte = static_cast<unsigned char>(text[at]);
+        char code[8];
+        if (byte == '"' || byte == '\\') {
+            json += '\\';
+            json += static_cast<char>(byte);
+            continue;
+        }
+        if (byte >= 0x20 && byte < 0x7F) {
+            json += static_cast<char>(byte);
+            continue;
+        }
+        // A C1 control in UTF-8 is its character, escaped; any other byte
+        // is a control or no part of a character in UTF-8.
+        if (byte == 0xC2 && is_control_byte(text, at))
+            std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned char>(text[++at]));
+        else
+            std::snprintf(code, sizeof code, "\\u%04x", byte < 0x80 ? byte : 0xDC00 + byte);
+        json += code;
+    }
+    return json + "\"";
+}
+
+static std::string json_finding(const std::string &path, const Finding &finding, bool first)
+{
+    return std::string(first ? "\n" : ",\n") + "  {\"file\": " + json_string(path) +
+           ", \"line\": " + std::to_string(finding.place.line) +
+           ", \"column\": " + std::to_string(finding.place.column) + ", \"severity\": \"" +
+           severity_name(severity_of(finding)) + "\", \"rule\": \"" + RULES[finding.rule].name +
+           "\", \"message\": " + json_string(finding.message) + "}";
+}
+
+static std::string json_opening()
+{
+    return "[";
+}
+
+static std::string json_closing(bool any)
+{
+    return any ? "\n]\n" : "]\n";
+}
+
+// ---- sarif: SARIF 2.1.0, for code scanning -----------------------------------
+
+// A path as a relative URI reference: each byte but the unreserved ones
+// and '/' percent-encoded.
+static std::string uri_of(const std::string &path)
+{
+    std::string uri;
+    for (char ch : path) {
+        auto byte = static_cast<unsigned char>(ch);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+            std::string("-._~/").find(ch) != std::string::npos) {
+            uri += ch;
+        } else {
+            char code[4];
+            std::snprintf(code, sizeof code, "%%%02X", byte);
+            uri += code;
+        }
+    }
+    return !path.empty() && path[0] == '/' ? "file://" + uri : uri;
+}
+
+static std::string sarif_opening()
+{
+    std::string rules;
+    for (const RuleEntry &rule : RULES)
+        rules += std::string(rules.empty() ? "" : ",") + "\n        {\"id\": \"" + rule.name +
+                 "\", \"shortDescription\": {\"text\": " + json_string(rule.about) +
+                 "}, \"defaultConfiguration\": {\"level\": \"" + severity_name(rule.severity) + "\"}}";
+    return "{\"$schema\": \"https://json.schemastore.org/sarif-2.1.0.json\", \"version\": \"2.1.0\",\n"
+           " \"runs\": [{\"tool\": {\"driver\": {\"name\": \"quorvella-edit\", \"rules\": [" +
+           rules + "]}},\n  \"results\": [";
+}
+
+static std::string sarif_finding(const std::string &path, const Finding &finding, bool first)
+{
+    return std::string(first ? "\n" : ",\n") + "    {\"ruleId\": \"" + RULES[finding.rule].name +
+           "\", \"ruleIndex\": " + std::to_string(static_cast<int>(finding.rule)) + ", \"level\": \"" +
+           severity_name(severity_of(finding)) +
+           "\", \"message\": {\"text\": " + json_string(finding.message) +
+           "}, \"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": " +
+           json_string(uri_of(path)) +
+           "}, \"region\": {\"startLine\": " + std::to_string(finding.place.line) +
+           ", \"startColumn\": " + std::to_string(finding.place.column) + "}}}]}";
+}
+
+static std::string sarif_closing(bool)
+{
+    return "]}]}\n";
+}
+
+// ---- --print's pictures -------------------------------------------------------
+
+static std::string svg_picture(const Grid &grid, const std::string &path)
+{
+    return svg_of(grid, printable(name_of(path)));
+}
+
+static std::string text_picture(const Grid &grid, const std::string &)
+{
+    return picture_of(grid);
+}
+
+const FormatEntry CHECK_FORMATS[] = {
+    {"gcc", "PATH:LINE:COLUMN: error|warning: MESSAGE [rule] (the default)", nullptr, gcc_finding, nullptr,
+     nullptr},
+    {"github", "GitHub workflow commands: annotations on the lines they name", nullptr, github_finding,
+     nullptr, nullptr},
+    {"json", "one JSON array: file, line, column, severity, rule, message", json_opening, json_finding,
+     json_closing, nullptr},
+    {"sarif", "SARIF 2.1.0, for code scanning", sarif_opening, sarif_finding, sarif_closing, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+const FormatEntry PRINT_FORMATS[] = {
+    {"svg", "an SVG picture in the editor's colours", nullptr, nullptr, nullptr, svg_picture},
+    {"text", "the plain text, on a terminal too", nullptr, nullptr, nullptr, text_picture},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};

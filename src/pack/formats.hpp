@@ -1,0 +1,38 @@
+// The formats the commands write, a row each: --check's forms of its
+// findings (gcc, github, json, sarif) and --print's pictures (svg, text).
+// The option --format takes a row's name; a new format is one row and its
+// writer.
+#ifndef QUORVELLA_PACK_FORMATS_HPP
+#define QUORVELLA_PACK_FORMATS_HPP
+
+#include "level/finding.hpp"
+#include "level/level_grid.hpp"
+
+#include <string>
+
+struct FormatEntry {
+    const char *name;  // "gcc"; nullptr ends a table
+    const char *about; // what it writes, for --help
+    // --check's formats: what comes before the findings (nullptr: nothing),
+    // a finding in the file at the path (first: the first finding of all),
+    // and what comes after them (any: there was a finding; nullptr:
+    // nothing).
+    std::string (*opening)();
+    std::string (*finding)(const std::string &path, const Finding &finding, bool first);
+    std::string (*closing)(bool any);
+    // --print's: the level's picture.
+    std::string (*picture)(const Grid &grid, const std::string &path);
+};
+
+// Ended by a row with no name; the first row of CHECK_FORMATS is --check's
+// default.
+extern const FormatEntry CHECK_FORMATS[];
+extern const FormatEntry PRINT_FORMATS[];
+
+// The text as a JSON string, quotes included: characters in UTF-8 as they
+// are, control characters escaped, and each byte that is not part of a
+// character in UTF-8 as the lone surrogate U+DC80 to U+DCFF, as Python's
+// surrogateescape reads a file name (os.fsencode gives the bytes back).
+std::string json_string(const std::string &text);
+
+#endif
