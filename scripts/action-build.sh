@@ -12,7 +12,8 @@ if [ "$(uname -s)" != Linux ]; then
     exit 1
 fi
 build=${QUORVELLA_BUILD:-${RUNNER_TEMP:-/tmp}/quorvella-edit-build}
-if [ -x "$build/quorvella-edit" ]; then
+# A build from the cache is used where it runs here.
+if [ -x "$build/quorvella-edit" ] && "$build/quorvella-edit" --version >/dev/null 2>&1; then
     echo "Using the build of this version: $build/quorvella-edit"
 else
     . "$root/scripts/packages.sh"

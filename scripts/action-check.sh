@@ -1,56 +1,140 @@
 #!/usr/bin/env bash
 # The GitHub Action's check: checks the level files that QUORVELLA_FILES
-# names (files or glob patterns, ** included) with QUORVELLA_EDIT --check.
-# Each finding is a line of the log with its PATH:LINE:COLUMN, which the
-# action's problem matcher also makes an annotation on its line, and the
-# step's summary lists every file with a finding and its counts. Fails on
-# an error, and with QUORVELLA_STRICT=true on a warning too.
+# names (files, folders or glob patterns, ** and braces included) with
+# QUORVELLA_EDIT --check. Every pattern must match: one that matches
+# nothing fails the step. Each finding is a line of the log with its
+# PATH:LINE:COLUMN, printed while the runner takes no command, so that no
+# level's name can forge one; then an annotation on its real file, and a
+# row of the step's summary. Fails on an error, and with
+# QUORVELLA_STRICT=true on a warning too.
 set -euo pipefail
 edit=${QUORVELLA_EDIT:-${RUNNER_TEMP:-/tmp}/quorvella-edit-build/quorvella-edit}
+
+# A command of our own, its text escaped as the runner reads it back.
+say() {
+    local text=${2//%/%25}
+    text=${text//$'\r'/%0D}
+    echo "::$1::${text//$'\n'/%0A}"
+}
+
 case "${QUORVELLA_STRICT:-false}" in
     true) strict=(--strict) ;;
     false) strict=() ;;
-    *) echo "::error::strict is true or false, not ${QUORVELLA_STRICT}"; exit 2 ;;
+    *) say error "strict is true or false, not ${QUORVELLA_STRICT}"; exit 2 ;;
 esac
+
+# The words a pattern stands for once bash has expanded its braces, and
+# nothing else: every other character is quoted for eval, so that no
+# pattern can run a command.
+expand_braces() {
+    local pattern=$1 quoted='' char i
+    words=()
+    for ((i = 0; i < ${#pattern}; i++)); do
+        char=${pattern:i:1}
+        case $char in
+            [{},.]) quoted+=$char ;;
+            *) quoted+="\\$char" ;;
+        esac
+    done
+    eval "words=($quoted)"
+}
+
 shopt -s globstar nullglob
 set -f
 # shellcheck disable=SC2206 # split on blanks and line ends, no globbing yet
 patterns=(${QUORVELLA_FILES:-**/*.lvl})
 set +f
 files=()
-for pattern in "${patterns[@]}"; do
-    # shellcheck disable=SC2206 # globbing wanted here
-    matched=($pattern)
-    if [ ${#matched[@]} -gt 0 ]; then
-        files+=("${matched[@]}")
-    elif [[ $pattern != *[*?[]* ]]; then
-        # A file named outright that is not there is a finding of its own.
-        files+=("$pattern")
-    fi
+declare -A named=()
+for given in "${patterns[@]}"; do
+    expand_braces "$given"
+    for pattern in "${words[@]}"; do
+        # shellcheck disable=SC2206 # globbing wanted here
+        matched=($pattern)
+        # A name with no wildcard stands for itself, there or not.
+        if [ ${#matched[@]} -eq 0 ] || { ! [ -e "${matched[0]}" ] && ! [ -L "${matched[0]}" ]; }; then
+            [ "$pattern" = "$given" ] || given+=" ($pattern)"
+            say error "no level file matches the pattern $given"
+            exit 1
+        fi
+        # Each file once, where patterns overlap.
+        for file in "${matched[@]}"; do
+            [ -n "${named[=$file]-}" ] || files+=("$file")
+            named[=$file]=1
+        done
+    done
 done
-if [ ${#files[@]} -eq 0 ]; then
-    echo "::notice::no level file matches ${QUORVELLA_FILES:-**/*.lvl}"
-    exit 0
-fi
-echo "::add-matcher::$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/.github/quorvella-edit-matcher.json"
-findings=$(mktemp)
+[ ${#files[@]} -gt 0 ] || { say error "files names no pattern"; exit 1; }
+
+# The findings for people, with names as the log shows them whole; the
+# runner reads no command until the token that only this run knows.
+token=quorvella-$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+echo "::stop-commands::$token"
 status=0
-"$edit" --check "${strict[@]}" -- "${files[@]}" | tee "$findings" || status=${PIPESTATUS[0]}
-echo "::remove-matcher owner=quorvella-edit::"
+"$edit" --check "${strict[@]}" -- "${files[@]}" || status=$?
+echo "::$token::"
+[ "$status" -le 1 ] || say error "quorvella-edit --check could not judge the levels (status $status)"
+
+# The same findings as annotations, each on its real file, with GitHub's
+# escapes in its properties.
+annotations=$(mktemp)
+trap 'rm -f "$annotations"' EXIT
+"$edit" --check --format=github "${strict[@]}" -- "${files[@]}" >"$annotations" || true
+cat "$annotations"
+
+# A name as a Markdown code span: no link, emphasis or HTML is read in it.
+# The table takes '|' escaped; control bytes are shown as \xHH, since a
+# row is one line.
+code_span() {
+    local name=$1 ticks='' run='' shown='' char i pad=''
+    for ((i = 0; i < ${#name}; i++)); do
+        char=${name:i:1}
+        if [ "$char" = '`' ]; then run+='`'; else run=''; fi
+        [ ${#run} -lt ${#ticks} ] || ticks=$run
+        case $char in
+            '|') shown+='\|' ;;
+            [[:cntrl:]]) printf -v char '\\x%02x' "'$char"; shown+=$char ;;
+            *) shown+=$char ;;
+        esac
+    done
+    ticks+='`'
+    [[ $shown == '`'* || $shown == *'`' ]] && pad=' '
+    printf '%s%s%s%s%s' "$ticks" "$pad" "$shown" "$pad" "$ticks"
+}
+
 if [ -n "${GITHUB_STEP_SUMMARY-}" ]; then
+    declare -A errors=() warnings=()
+    while IFS= read -r line; do
+        [[ $line =~ ^::(error|warning)\ file=([^,]*), ]] || continue
+        # GitHub's escapes taken back: each %XX is its byte.
+        escaped=${BASH_REMATCH[2]//\\/\\\\}
+        printf -v name '%b' "${escaped//%/\\x}"
+        # The key begins with '=', since a subscript of '@' or '*' alone
+        # would name the whole array.
+        key="=$name"
+        counted_errors=${errors[$key]-0}
+        counted_warnings=${warnings[$key]-0}
+        if [ "${BASH_REMATCH[1]}" = error ]; then
+            counted_errors=$((counted_errors + 1))
+        else
+            counted_warnings=$((counted_warnings + 1))
+        fi
+        errors[$key]=$counted_errors
+        warnings[$key]=$counted_warnings
+    done <"$annotations"
     {
-        echo "### Quorvella levels: ${#files[@]} checked"
-        if [ -s "$findings" ]; then
+        echo "### Quorvella levels"
+        if [ ${#errors[@]} -eq 0 ]; then
+            echo
+            echo "No finding."
+        else
             echo
             echo "| Level | Errors | Warnings |"
             echo "|---|---|---|"
-            # The name is all before the last LINE:COLUMN: SEVERITY:.
-            sed -E 's/^(.*):[0-9]+:[0-9]+: (error|warning): .*$/\2\t\1/' "$findings" |
-                awk -F'\t' '{ count[$2 FS $1]++; seen[$2] = 1 }
-                    END { for (file in seen) printf "| %s | %d | %d |\n", file, count[file FS "error"], count[file FS "warning"] }' |
-                LC_ALL=C sort
+            while IFS= read -r -d '' key; do
+                printf '| %s | %d | %d |\n' "$(code_span "${key#=}")" "${errors[$key]}" "${warnings[$key]}"
+            done < <(printf '%s\0' "${!errors[@]}" | LC_ALL=C sort -z)
         fi
     } >>"$GITHUB_STEP_SUMMARY"
 fi
-rm -f "$findings"
 exit "$status"

@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/scripts/packages.sh"
 build_packages
-ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev libvterm-dev git python3-yaml pre-commit bash-completion zsh fish
+ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev libvterm-dev git python3-yaml pre-commit bash-completion zsh fish cmark-gfm
 # npx may come with a Node.js of its own, which Debian's npm would clash with.
 command -v npx >/dev/null || ensure_packages npm
 

@@ -44,9 +44,10 @@ action() {
     export RUNNER_TEMP="$work/runner" HOME="$work/home" GITHUB_STEP_SUMMARY="$work/summary"
     mkdir -p "$RUNNER_TEMP" "$HOME"
     run() { (cd "$pack" && "$root/tests/run-action.py" "$root" "$@"); }
-    wants "the action fails on a damaged level, its place in the log for the matcher" 1 \
-        "^more/damaged.lvl:1:5: error: no number begins with 'x'" run
-    wants "the summary counts each file's findings" 0 "^\| more/damaged.lvl \| 2 \| 0 \|$" cat "$GITHUB_STEP_SUMMARY"
+    wants "the action fails on a damaged level, its place in the log for people" 1 \
+        "^more/damaged.lvl:1:5: error: no number begins with 'x'.* \[not-a-number\]$" run
+    wants "the summary counts each file's findings" 0 "^\| \`more/damaged.lvl\` \| 2 \| 0 \|$" \
+        cat "$GITHUB_STEP_SUMMARY"
     wants "a second run of the same version builds nothing, and passes a sound pack" 0 \
         "Using the build of this version" run "files=sound.lvl more/also*.lvl warned.lvl"
     wants "warnings in the log" 0 "^warned.lvl:30:2: warning:" run "files=sound.lvl more/also*.lvl warned.lvl"
@@ -54,6 +55,30 @@ action() {
     wants "strict is true or false" 2 "" run strict=yes
     wants "a runner that is not Linux is refused at once" 1 "^::error::quorvella-edit runs on Linux runners only" \
         env RUNNER_OS=macOS bash -c "cd '$pack' && '$root/tests/run-action.py' '$root'"
+    # Every pattern must match; braces are bash's.
+    wants "a pattern that matches nothing fails" 1 "^::error::no level file matches the pattern typo/\*.lvl$" \
+        run "files=sound.lvl typo/*.lvl"
+    wants "braces are expanded, each way must match" 1 \
+        "^::error::no level file matches the pattern \{more,none\}/\*.lvl \(none/\*.lvl\)$" \
+        run "files={more,none}/*.lvl"
+    wants "a folder is its levels" 1 "^::error file=more/damaged.lvl,line=1,col=5,title=not-a-number::" \
+        run "files=more"
+    # Names that would forge commands in the log, or escape wrongly, where
+    # a line of the log begins with them.
+    local name
+    # shellcheck disable=SC2016 # the backquotes are a name's, not the shell's
+    for name in '::error file=README.md,line=1::x.lvl' '::stop-commands::x.lvl' 'back\slash.lvl' $'tab\tx.lvl' \
+        'co,lo:n%.lvl' 'pipe|[x](y)_e_`c`.lvl' 'a@b.lvl'; do
+        printf 'x' >"$pack/$name"
+    done
+    : >"$GITHUB_STEP_SUMMARY"
+    run "files=::* back* tab* co,* pipe* a@*" >"$work/odd" 2>&1 || true
+    wants "no name forges a command" 1 "" grep -E "annotation on '(README|x.lvl)|NOT THERE" "$work/odd"
+    wants "each finding is annotated on its real file" 0 \
+        "annotation on 'tab.tx.lvl' \(there\), line 1, title not-a-number" cat "$work/odd"
+    wants "each level's real name in the summary, as cmark-gfm reads it" 0 \
+        "<td><code>pipe\|\[x\]\(y\)_e_\`c\`.lvl</code></td>" cmark-gfm -e table -e autolink "$GITHUB_STEP_SUMMARY"
+    wants "a row for each" 0 "^7$" grep -c '^| `' "$GITHUB_STEP_SUMMARY"
 }
 
 pre_commit() {

@@ -6,7 +6,11 @@ before (${{ steps.ID.outputs.NAME }}, through GITHUB_OUTPUT) are put in,
 with GITHUB_ACTION_PATH, RUNNER_TEMP, RUNNER_OS, RUNNER_ARCH and the step's
 env set. A step that uses another action (actions/cache) is passed over:
 the runner's own actions are not here. Stops at the first step that
-fails, with its status.
+fails, with its status. Each step's output is read as the runner reads
+it: every workflow command it would act on (none between ::stop-commands::
+TOKEN and ::TOKEN::) is said on standard error, an annotation with the
+file its properties name, after the runner's own unescaping, and whether
+that file is there.
 Usage: run-action.py ACTION_FOLDER [NAME=VALUE]..."""
 import os
 import re
@@ -15,6 +19,45 @@ import sys
 import tempfile
 
 import yaml
+
+COMMANDS = ("error", "warning", "notice", "debug", "group", "endgroup", "add-mask", "add-matcher",
+            "remove-matcher", "echo", "stop-commands")
+
+
+def unescape(value, property):
+    """The runner's own unescaping: only these, nothing else."""
+    pairs = [("%0D", "\r"), ("%0A", "\n")] + ([("%3A", ":"), ("%2C", ",")] if property else [])
+    for escaped, plain in pairs + [("%25", "%")]:
+        value = value.replace(escaped, plain)
+    return value
+
+
+def read_as_runner(output):
+    """Says each workflow command in the output that the runner would act on."""
+    stopped = None
+    for line in output.split(b"\n"):
+        text = line.decode("utf-8", "surrogateescape").lstrip()
+        if stopped is not None:
+            if text == f"::{stopped}::":
+                stopped = None
+            continue
+        match = re.match(r"::([^ :]+)( [^:]*?)?::(.*)$", text) if text.startswith("::") else None
+        if not match or match.group(1).lower() not in COMMANDS:
+            continue
+        name, data = match.group(1).lower(), unescape(match.group(3), False)
+        properties = {}
+        for pair in (match.group(2) or "").strip().split(","):
+            key, _, value = pair.partition("=")
+            if key:
+                properties[key] = unescape(value, True)
+        if name == "stop-commands":
+            stopped = data
+        elif "file" in properties:
+            there = os.path.lexists(os.fsencode(properties["file"]))
+            print(f"run-action: {name} annotation on {properties['file']!r} ({'there' if there else 'NOT THERE'}), "
+                  f"line {properties.get('line')}, title {properties.get('title')}: {data}", file=sys.stderr)
+        else:
+            print(f"run-action: {name} command: {data}", file=sys.stderr)
 
 
 def main():
@@ -49,7 +92,12 @@ def main():
         env.update({name: substitute(value) for name, value in step.get("env", {}).items()})
         with tempfile.NamedTemporaryFile("w", suffix=".sh", dir=temp, delete=False) as script:
             script.write(substitute(step["run"]))
-        status = subprocess.run(["bash", "--noprofile", "--norc", "-eo", "pipefail", script.name], env=env).returncode
+        step_run = subprocess.run(["bash", "--noprofile", "--norc", "-eo", "pipefail", script.name], env=env,
+                                  stdout=subprocess.PIPE)
+        sys.stdout.buffer.write(step_run.stdout)
+        sys.stdout.flush()
+        read_as_runner(step_run.stdout)
+        status = step_run.returncode
         os.unlink(script.name)
         with open(outputs, encoding="utf-8") as given:
             for line in given.read().splitlines():
