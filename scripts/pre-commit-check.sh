@@ -1,20 +1,38 @@
 #!/usr/bin/env bash
 # The pre-commit hook: quorvella-edit --check on the staged level files that
-# pre-commit names. Options given in the hook's args (--strict, --format)
-# come first; every name after them is a file, whatever it begins with.
+# pre-commit names. The hook's args come first: a word is an option only
+# where it is exactly one of --check's (as quorvella-edit --commands lists
+# them: --strict, --format=VALUE or --format VALUE with a known value);
+# every other word, and all after it, is a file, whatever it begins with.
 set -euo pipefail
 if ! command -v quorvella-edit >/dev/null; then
     echo "quorvella-check: quorvella-edit is not on the PATH. Install it (a release's" \
         ".deb puts it in /usr/games; or build it with cmake) and commit again." >&2
     exit 1
 fi
+# Keys begin with '=', since a subscript of '@' or '*' alone would name
+# the whole array.
+declare -A flags=() values=()
+while read -r command option value; do
+    if [ "$command" != --check ] || [ -z "$option" ]; then continue; fi
+    if [ -n "$value" ]; then values["=$option $value"]=1; else flags["=$option"]=1; fi
+done < <(quorvella-edit --commands)
+
+# Whether the word alone is an option: a flag, or --OPTION=VALUE.
+is_option() {
+    [ -n "${flags["=$1"]-}" ] || { [[ $1 == --*=* ]] && [ -n "${values["=${1%%=*} ${1#*=}"]-}" ]; }
+}
+
 options=()
 while [ $# -gt 0 ]; do
-    case $1 in
-        --strict | --format=*) options+=("$1") ;;
-        --format) options+=("$1" "${2-}") && shift ;;
-        *) break ;;
-    esac
+    if is_option "$1"; then
+        options+=("$1")
+    elif [ $# -gt 1 ] && [ -n "${values["=$1 $2"]-}" ]; then
+        options+=("$1" "$2")
+        shift
+    else
+        break
+    fi
     shift
 done
 exec quorvella-edit --check "${options[@]}" -- "$@"

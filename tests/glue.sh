@@ -107,12 +107,21 @@ pre_commit() {
     # Options in args, from a configuration pinned to this commit.
     git -C "$repo" rm -q -f --cached damaged.lvl
     { cat "$root/examples/03-crossroads.lvl"; echo; } >"$repo/-warned.lvl"
-    git -C "$repo" add -- -warned.lvl
+    cp "$root/examples/01-courtyard.lvl" "$repo/--format=gcc.lvl"
+    git -C "$repo" add -- -warned.lvl --format=gcc.lvl
     printf 'repos:\n  - repo: %s\n    rev: %s\n    hooks:\n      - id: quorvella-check\n        args: [--strict, --format=github]\n' \
         "$root" "$(git -C "$root" rev-parse HEAD)" >"$repo/.pre-commit-config.yaml"
     strict_hook() { (cd "$repo" && PATH="$build:$PATH" PRE_COMMIT_HOME="$work/pre-commit" pre-commit run); }
     wants "options in args act as options; a name that begins with - is a file" 1 \
-        "^::warning file=-warned.lvl,line=30,col=2::" strict_hook
+        "^::warning file=-warned.lvl,line=30,col=2,title=own-form::" strict_hook
+    # The README's textconv shows a level named like an option as a maze.
+    sed -n "s/^ *git config diff.quorvella.textconv '\\(.*\\)'$/\\1/p" "$root/README.md" >"$work/textconv"
+    git -C "$repo" config diff.quorvella.textconv "$(cat "$work/textconv")"
+    echo '*.lvl diff=quorvella' >"$repo/.gitattributes"
+    git -C "$repo" commit -q -m levels --no-verify
+    printf '1 1 1' >"$repo/-warned.lvl"
+    wants "the README's textconv takes a name that begins with -" 0 "^\+###  " \
+        env PATH="$build:$PATH" git -C "$repo" diff -- -warned.lvl
 }
 
 completion() {
