@@ -28,12 +28,13 @@ fail() {
 }
 
 rm -rf "$stage"
-cmake --install "$build" --prefix "$stage" >/dev/null
+# Under /usr, as the package installs it.
+DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
 # What CMake's install rules put in the stage, the package must hold.
-mapfile -t installed < <(sed "s|^$stage/||" "$build/install_manifest.txt")
+mapfile -t installed < <(sed "s|^$stage/usr/||" "$build/install_manifest.txt")
 [ ${#installed[@]} -ge 5 ] || fail "too little installed: ${installed[*]}"
-[ -x "$stage/games/quorvella-edit" ] || fail "games/quorvella-edit is not executable"
-page="$stage/share/man/man6/quorvella-edit.6.gz"
+[ -x "$stage/usr/games/quorvella-edit" ] || fail "games/quorvella-edit is not executable"
+page="$stage/usr/share/man/man6/quorvella-edit.6.gz"
 warnings=$(zcat "$page" | groff -man -ww -z 2>&1)
 [ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
 warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)

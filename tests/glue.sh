@@ -140,20 +140,21 @@ completion() {
             $(complete -p quorvella-edit | sed -E "s/.* -F ([^ ]+) .*/\1/") quorvella-edit
             printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | tr "\n" " "' complete "$1")
     }
-    wants "every command" 0 "^-- --check --diff --from-text --help --print --version $" \
+    wants "every command" 0 "^-- --check --commands --diff --from-text --help --print --version $" \
         complete_line "quorvella-edit --"
-    wants "--check's formats" 0 "^gcc github $" complete_line "quorvella-edit --check --format="
-    wants "a value after the option" 0 "^gcc github $" complete_line "quorvella-edit --check --format "
+    wants "--check's formats" 0 "^gcc github json sarif $" complete_line "quorvella-edit --check --format="
+    wants "a value after the option" 0 "^gcc github json sarif $" complete_line "quorvella-edit --check --format "
     wants "--print's formats" 0 "^svg text $" complete_line "quorvella-edit --print a.lvl --format="
     wants "--check's options" 0 "^--strict $" complete_line "quorvella-edit --check --s"
     wants "files and folders" 0 "^folder level.lvl $" complete_line "quorvella-edit --diff level.lvl "
     wants "after the editor's level file, files only" 0 "^ $" complete_line "quorvella-edit level.lvl --"
     # fish completes a line itself; zsh's completion is run with compadd and
     # _files standing in for the completion system, which only a terminal has.
-    fish_line() { (cd "$work/files" && PATH="$stage/games:$PATH" XDG_DATA_DIRS="$stage/share" HOME="$work" \
+    local shell_path="$stage/games:$PATH"
+    fish_line() { (cd "$work/files" && PATH=$shell_path XDG_DATA_DIRS="$stage/share" HOME="$work" \
         fish -c "complete -C '$1'" | cut -f1 | LC_ALL=C sort | tr "\n" " "); }
     zsh_line() {
-        (cd "$work/files" && PATH="$stage/games:$PATH" zsh -f -c '
+        (cd "$work/files" && PATH=$shell_path zsh -f -c '
             compadd() {
                 local prefix=
                 while [[ $1 == -* && $1 != -- ]]; do
@@ -165,22 +166,40 @@ completion() {
                 for word in "$@"; do print -r -- "$prefix$word"; done
             }
             _files() { print -r -- "(files)"; }
-            complete_it() { source "$2/share/zsh/vendor-completions/_quorvella-edit"; }
+            complete_it() { source "$2/share/zsh/site-functions/_quorvella-edit"; }
             words=(${(z)1}); [[ $1 == *" " ]] && words+=("")
             CURRENT=${#words} PREFIX=${words[-1]} complete_it "$1" "$2" | LC_ALL=C sort | tr "\n" " "' zsh "$1" "$stage")
     }
     for shell in fish zsh; do
-        wants "$shell: every command" 0 "^--check --diff --from-text --help --print --version $|^-- --check" \
+        wants "$shell: every command" 0 "^--check --commands --diff --from-text --help --print --version $|^-- --check" \
             "${shell}_line" "quorvella-edit --"
-        wants "$shell: --check's formats" 0 "^--format=gcc --format=github $" "${shell}_line" \
+        wants "$shell: --check's formats" 0 "^--format=gcc --format=github --format=json --format=sarif $" "${shell}_line" \
             "quorvella-edit --check --format="
-        wants "$shell: a value after the option" 0 "^gcc github $" "${shell}_line" "quorvella-edit --check --format "
+        wants "$shell: a value after the option" 0 "^gcc github json sarif $" "${shell}_line" "quorvella-edit --check --format "
         wants "$shell: --print's formats" 0 "^--format=svg --format=text $" "${shell}_line" \
             "quorvella-edit --print a.lvl --format="
     done
     wants "fish: --check's options" 0 "^--strict $" fish_line "quorvella-edit --check --s"
     wants "fish: after the editor's level file, files only" 0 "^ ?$" fish_line "quorvella-edit level.lvl --"
     wants "zsh: after the editor's level file, files only" 0 "^\(files\) $" zsh_line "quorvella-edit level.lvl --"
+    wants "zsh: after --, files only" 0 "^\(files\) $" zsh_line "quorvella-edit --check -- --"
+    # The program typed is the one asked, on the PATH or not.
+    shell_path=/usr/bin:/bin
+    for shell in fish zsh; do
+        wants "$shell: the program typed" 0 "^--format=gcc --format=github --format=json --format=sarif $" \
+            "${shell}_line" "$stage/games/quorvella-edit --check --format="
+    done
+    # Each shell's file where that shell looks for the prefix: site-functions
+    # under /usr/local, the distribution's folders under /usr.
+    DESTDIR="$work/package" cmake --install "$build" --prefix /usr >/dev/null
+    wants "zsh's completion where zsh looks" 0 "" test -f "$stage/share/zsh/site-functions/_quorvella-edit" \
+        -a -f "$work/package/usr/share/zsh/vendor-completions/_quorvella-edit"
+    # shellcheck disable=SC2016 # each shell expands its own
+    wants "zsh reads it from /usr/local" 0 "/usr/local/share/zsh/site-functions" zsh -c 'print -l $fpath'
+    # shellcheck disable=SC2016
+    wants "fish reads it under /usr/local where XDG_DATA_DIRS says so" 0 "/usr/local/share/fish/vendor_completions.d" \
+        env XDG_DATA_DIRS=/usr/local/share:/usr/share HOME="$work" fish -c 'printf "%s\n" $__fish_vendor_completionsdirs'
+
 }
 
 case $part in
