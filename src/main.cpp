@@ -10,7 +10,10 @@
 #include "pack/pack_commands.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+
+#include <unistd.h>
 
 static int print_help(const CommandEntry &, const Arguments &);
 static int print_version(const CommandEntry &, const Arguments &);
@@ -123,11 +126,32 @@ static const CommandEntry *command_named(const std::string &name)
     return nullptr;
 }
 
+#ifdef QUORVELLA_TERMINFO_BESIDE
+// The static program, which may run where the system has no terminal
+// descriptions, looks for them where the system keeps them (TERMINFO_DIRS
+// where it is set) and then in the folder terminfo beside itself.
+static void look_for_terminfo_beside_program()
+{
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self);
+    if (length <= 0 || static_cast<std::size_t>(length) == sizeof self)
+        return;
+    std::string beside(self, static_cast<std::size_t>(length));
+    beside = beside.substr(0, beside.rfind('/') + 1) + "terminfo";
+    const char *given = std::getenv("TERMINFO_DIRS");
+    std::string folders = given != nullptr ? given : "/etc/terminfo:/lib/terminfo:/usr/share/terminfo";
+    setenv("TERMINFO_DIRS", (folders + ":" + beside).c_str(), 1);
+}
+#endif
+
 // Only the names in the table (and -h, -V) are commands; any other first
 // argument that begins with "--" is a mistake, refused before any file is touched. The
 // rest is a level file path for the editor, "--" before it included.
 int main(int argc, char **argv)
 {
+#ifdef QUORVELLA_TERMINFO_BESIDE
+    look_for_terminfo_beside_program();
+#endif
     const std::string first = argc > 1 ? argv[1] : "";
     if (const CommandEntry *command = command_named(first)) {
         Arguments arguments;
