@@ -100,6 +100,19 @@ TEST_F(PackCommands, WithoutATerminal)
          ""},
         {"--check \"$(printf 'x\\033\\233\\302\\233y')\"", 1, "x\\x1b\\x9b\\xc2\\x9by:" + unread, ""},
         {"--check - - <sound", 2, "", "standard input (-) named twice"},
+        // Standard input closed is "-" closed, whatever else is open; a read
+        // that fails once the whole level is in is no level unread.
+        {"--check sound - <&-", 1,
+         "-:1:1: error: cannot be read: Bad file descriptor; the editor would start from the default level "
+         "[unreadable]\n",
+         ""},
+        {"--diff sound - <&-", 2, "", "cannot read -: Bad file descriptor"},
+        {"--check sound; strace -o /dev/null -P sound -e trace=read -e "
+         "inject=read:error=EIO:when=2 " QUORVELLA_EDIT " --check sound 2>/dev/null",
+         1,
+         "sound:30:2: error: the level was read whole, then a read failed: Input/output error; the editor, "
+         "which reads no further, would load the level [read-failed]\n",
+         ""},
         {"--check - <.", 1,
          "-:1:1: error: cannot be read: Is a directory; the editor would start from the default level "
          "[unreadable]\n",
@@ -117,6 +130,10 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--print --format=text - <short", 0, short_picture, ""},
         {"--print --format=svg short | head -c 5", 0, "<svg ", ""},
         {"--print --format=png short", 2, "", "unknown format png (svg|text)"},
+        // The title is well-formed XML for any name.
+        {"--check sound; n=$(printf 'n\\351\\357\\277\\276&'); cp sound \"$n\"; " QUORVELLA_EDIT
+         " --print --format=svg \"$n\" | grep -o '<title>.*</title>'; rm \"$n\"",
+         0, "<title>n\\xe9\\xef\\xbf\\xbe&amp;</title>\n", ""},
         {"--check --format=svg short", 2, "", "unknown format svg (gcc|github|json|sarif)"},
         // JSON keeps a name's bytes: those no character in UTF-8 holds as
         // U+DC80 to U+DCFF.

@@ -30,6 +30,7 @@ std::string count_of(long count, const std::string &noun)
 
 const RuleEntry RULES[RULE_COUNT] = {
     {"unreadable", SEVERITY_ERROR, "The file cannot be opened or read whole."},
+    {"read-failed", SEVERITY_ERROR, "A read failed after the whole level."},
     {"not-a-number", SEVERITY_ERROR, "Reading stops at something no number begins with."},
     {"beyond-32-bits", SEVERITY_ERROR, "A number beyond 32 bits, clamped."},
     {"piece-twice", SEVERITY_ERROR, "A unique piece stands more than once."},

@@ -23,6 +23,7 @@ enum Severity { SEVERITY_ERROR, SEVERITY_WARNING };
 // the same name and severity: RULES has a row for each, in this order.
 enum Rule {
     RULE_UNREADABLE,
+    RULE_READ_FAILED,
     RULE_NOT_A_NUMBER,
     RULE_BEYOND_32_BITS,
     RULE_PIECE_TWICE,

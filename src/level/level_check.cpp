@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 // Rows and columns count from 1, as lines and columns do.
 static std::string cell_name(Position cell)
@@ -111,11 +112,25 @@ static void judge_end(const ReadReport &report, std::vector<Finding> *findings)
              " left empty"});
 }
 
+// A read that failed after the whole grid: the editor makes no such read,
+// and loads the level; whether the file ends where a save would end it is
+// not known.
+static void judge_read_after_grid(const ReadReport &report, std::vector<Finding> *findings)
+{
+    if (report.error_after_grid == 0)
+        return;
+    findings->push_back({RULE_READ_FAILED, report.error_after_grid_at,
+                         std::string("the level was read whole, then a read failed: ") +
+                             std::strerror(report.error_after_grid) +
+                             "; the editor, which reads no further, would load the level"});
+}
+
 std::vector<Finding> judge_level(const ReadReport &report, const Grid &grid)
 {
     std::vector<Finding> findings;
     std::vector<Finding> whole_file;
     judge_damage(report, &findings);
+    judge_read_after_grid(report, &findings);
     judge_numbers(report, grid, &findings);
     judge_end(report, &findings);
     judge_pieces(report, grid, &findings, &whole_file);

@@ -110,6 +110,8 @@ static void start_report(ReadReport *report, bool cells_too = true)
     report->lone_signs.clear();
     report->end = NOWHERE;
     report->error = 0;
+    report->error_after_grid = 0;
+    report->error_after_grid_at = NOWHERE;
     report->form_break = NOWHERE;
     report->form_found = EOF;
     report->form_wanted = EOF;
@@ -233,7 +235,8 @@ static void read_to_the_end(Input *input, ReadReport *report)
         Place at = place_of_next(input);
         int found = take(input);
         if (found == EOF && input->error != 0) {
-            report->error = input->error;
+            report->error_after_grid = input->error;
+            report->error_after_grid_at = at;
             return;
         }
         if (found != ch) {
@@ -292,6 +295,16 @@ int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo)
     }
     if (error != 0)
         return error;
+    // Where standard input, output or error is closed, a file must not take
+    // its place: "-" would read the file again, a message would go into it.
+    if (*fd <= STDERR_FILENO) {
+        int moved = fcntl(*fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        error = moved == -1 ? errno : 0;
+        close(*fd);
+        *fd = moved;
+        if (error != 0)
+            return error;
+    }
     if (fstat(*fd, info) != 0)
         error = errno;
     else if (S_ISDIR(info->st_mode))

@@ -43,6 +43,11 @@ struct ReadReport {
     // Why a read failed; 0 when none did. A failed read is no end of file:
     // what it would have given is unknown.
     int error;
+    // Why a read failed once the grid was whole, reading on to the end
+    // (read_to_the_end), and where: the editor, which reads no further,
+    // loads the level all the same. 0 when none did.
+    int error_after_grid;
+    Place error_after_grid_at;
     // Once read_to_the_end has run on a file that lost nothing: the first
     // byte where it differs from what a save would write, with the byte
     // found and the one wanted (EOF for the end of the file); offset -1
@@ -69,7 +74,8 @@ struct LevelLoad {
 // or not (the editor, which must not hang before it can say anything).
 enum FifoOpen { FIFO_OPENS_AT_ONCE, FIFO_WAITS_FOR_WRITER };
 
-// Opens a level file for reading; a folder is no level file (EISDIR).
+// Opens a level file for reading, on a descriptor above standard error; a
+// folder is no level file (EISDIR).
 // Returns 0, with the descriptor in *fd and the file's status in *info, or
 // an errno value.
 int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo = FIFO_OPENS_AT_ONCE);

@@ -150,7 +150,7 @@ static std::string sarif_closing(bool)
 
 static std::string svg_picture(const Grid &grid, const std::string &path)
 {
-    return svg_of(grid, printable(name_of(path)));
+    return svg_of(grid, name_of(path));
 }
 
 static std::string text_picture(const Grid &grid, const std::string &)

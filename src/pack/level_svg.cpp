@@ -1,7 +1,9 @@
 #include "pack/level_svg.hpp"
 
 #include "looks/looks.hpp"
+#include "looks/printable.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <utility>
@@ -28,7 +30,9 @@ static const GlyphShape GLYPH_SHAPES[] = {
     {'C', "mouth", "<path d=\"M.62 .5 .828 .271A.4 .4 0 1 0 .828 .729Z\" fill=\"FILL\"/>"},
 };
 
-// Every glyph a look has, but the blank, has its shape.
+// Every glyph a look has, but the blank, has its shape. Each glyph is a
+// pattern of one cell, so that a run of cells alike is one rectangle of
+// the path that the pattern fills.
 static const GlyphShape &shape_of(chtype glyph)
 {
     for (const GlyphShape &shape : GLYPH_SHAPES)
@@ -105,14 +109,33 @@ static void add_row(const Grid &grid, int row, CellLook *look, std::map<short, s
     }
 }
 
-// Each glyph is a pattern of one cell, so that a run of cells alike is one
-// rectangle of the path that the pattern fills.
-// The text as XML takes it in an element.
-static std::string for_xml(const std::string &text)
+// A file's name as XML 1.0 takes it in an element, well-formed for any
+// name: '&', '<' and '>' as entities, control characters as printable
+// writes them, and each byte that is no part of a character in UTF-8, and
+// U+FFFE and U+FFFF, which XML forbids, as \xNN.
+static std::string for_xml(const std::string &name)
 {
     std::string escaped;
-    for (char ch : text)
-        escaped += ch == '&' ? "&amp;" : ch == '<' ? "&lt;" : ch == '>' ? "&gt;" : std::string(1, ch);
+    for (std::size_t at = 0; at < name.size(); at++) {
+        std::size_t length = utf8_text_length(name, at);
+        bool forbidden = length == 3 && name.compare(at, 2, "\xEF\xBF") == 0 &&
+                         static_cast<unsigned char>(name[at + 2]) >= 0xBE;
+        if (length > 1 && !forbidden) {
+            escaped.append(name, at, length);
+            at += length - 1;
+            continue;
+        }
+        const char ch = name[at];
+        auto byte = static_cast<unsigned char>(ch);
+        char code[5];
+        std::snprintf(code, sizeof code, "\\x%02x", byte);
+        escaped += ch == '&'                   ? "&amp;"
+                   : ch == '<'                 ? "&lt;"
+                   : ch == '>'                 ? "&gt;"
+                   : is_control_byte(name, at) ? printable(std::string(1, ch))
+                   : byte >= 0x80              ? std::string(code)
+                                               : std::string(1, ch);
+    }
     return escaped;
 }
 
