@@ -685,7 +685,7 @@ TEST_F(Editor, AFailedSaveKeepsTheEditorAndTheLevel)
 
     // A save in place (a second name) that fails once it has changed the
     // file keeps the edits in a copy before anything can end the editor.
-    write_level("linked", level_text({1}));
+    write_level("linked", level_text({1}) + " and an old end");
     fs::create_hard_link("linked", "link");
     Launch traced = with_environment({"ASAN_OPTIONS=halt_on_error=1:detect_leaks=0"});
     traced.program = "/usr/bin/strace";
@@ -694,7 +694,7 @@ TEST_F(Editor, AFailedSaveKeepsTheEditorAndTheLevel)
     ASSERT_TRUE(cut.wait_for_cursor(13, 13));
     cut.type("3q");
     ASSERT_TRUE(cut.wait_for(
-        [&] { return line_of(cut, 30) == " Level cut short (Input/output error), edits kept in:"; }));
+        [&] { return line_of(cut, 30) == " Level left too long (Input/output error), edits kept in:"; }));
     EXPECT_EQ(line_of(cut, 31), " linked.save");
     EXPECT_EQ(read_file("linked.save"), with_cell(level_text({1}), 13, 13, '3'));
     cut.send("\x03");

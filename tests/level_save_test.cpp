@@ -382,10 +382,24 @@ TEST_F(LevelSave, AFailedSaveOfOursIsNoChangeOnDisk)
                                      setrlimit(RLIMIT_FSIZE, &saved);
                                      return std::vector<int>{first, read_file("other").size() == 100, save()};
                                  }),
-              (std::vector<int>{SAVE_CUT_SHORT_EDITS_NOT_KEPT, true, SAVE_DONE}));
+              (std::vector<int>{SAVE_FILE_CHANGED_EDITS_NOT_KEPT, true, SAVE_DONE}));
+    // The whole level written, but the longer old end not cut off, or the
+    // file not flushed: each said as it is, the edits kept where they can be.
     level_grid[0][0] = CELL_STAR;
-    EXPECT_EQ(with_failing_calls({{SYS_ftruncate, EIO}}, [&] { return save(OVERWRITE_CHANGED); }),
-              SAVE_CUT_SHORT_EDITS_KEPT);
+    const struct {
+        FailingCall call;
+        std::vector<int> outcome;
+    } rows[] = {{{SYS_ftruncate, EIO}, {SAVE_FILE_CHANGED_EDITS_KEPT, FILE_LEFT_TOO_LONG}},
+                {{SYS_fsync, EIO}, {SAVE_FILE_CHANGED_EDITS_NOT_KEPT, FILE_NOT_FLUSHED}}};
+    for (const auto &row : rows) {
+        write_file("level", std::string(2000, ' '));
+        EXPECT_EQ(with_failing_calls({row.call},
+                                     [&] {
+                                         int outcome = save(OVERWRITE_CHANGED);
+                                         return std::vector<int>{outcome, file_left_by_save()};
+                                     }),
+                  row.outcome);
+    }
     EXPECT_EQ(read_file("level.save"), format_grid(level_grid));
 }
 

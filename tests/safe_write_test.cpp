@@ -40,6 +40,7 @@ enum Action {
     COPY,            // "source" copied to a new "source.orig"
     SAVE,            // "level" replaced
     SAVE_IN_PLACE,   // "level", which has a second name "other", replaced
+    SAVE_OVER_MORE,  // the same, "level" three times as long as the old text
     SAVE_VIA_LINK,   // "level" replaced through the absolute link "link"
     SAVE_VIA_LINKS,  // "level" replaced through a chain of MOST_LINKS links
     SAVE_VIA_LOOP,   // a chain of links one longer, or one that loops
@@ -72,7 +73,9 @@ void prepare(Action action)
         write_file("level", OLD_TEXT);
         chmod("level", 0751);
     }
-    if (action == SAVE_IN_PLACE)
+    if (action == SAVE_OVER_MORE)
+        write_file("level", OLD_TEXT + OLD_TEXT + OLD_TEXT);
+    if (action == SAVE_IN_PLACE || action == SAVE_OVER_MORE)
         link("level", "other");
     if (action == SAVE_VIA_LINK)
         symlink((std::filesystem::current_path() / "level").c_str(), "link");
@@ -102,6 +105,7 @@ int run(Action action)
     }
     case SAVE:
     case SAVE_IN_PLACE:
+    case SAVE_OVER_MORE:
     case SAVE_TO_FIFO:
     case SAVE_NEW:
         return replace_file("level", NEW_TEXT);
@@ -268,11 +272,16 @@ TEST_F(SafeWrite, WhereTheSystemFailsOrLacksACall)
          SAVE_IN_PLACE,
          EIO,
          "level=o3000/751 other=o3000 in place"},
-        {"an old end that cannot be cut",
+        {"no old end to cut",
          {{SYS_ftruncate, EIO}},
          SAVE_IN_PLACE,
-         EIO,
+         0,
          "level=n5000/751 other=n5000 in place"},
+        {"an old end that cannot be cut",
+         {{SYS_ftruncate, EIO}},
+         SAVE_OVER_MORE,
+         EIO,
+         "level=n9000/751 other=n9000 in place"},
         {"a file that cannot be made to wait",
          {{SYS_fcntl, EIO}},
          SAVE_IN_PLACE,

@@ -61,15 +61,17 @@ static void dismiss_notice()
     session.next_notice = Notice{};
 }
 
-// What a failed save says: why, and where a save that cut the level file
-// short has kept the edits.
+// What a failed save says: why, and how a save that changed the level file
+// left it ("Level cut short", "Level left too long", "Level not flushed")
+// and where it kept the edits.
 static Notice failure_notice(SaveOutcome outcome, int error)
 {
     const std::string reason = std::strerror(error);
-    if (outcome == SAVE_CUT_SHORT_EDITS_KEPT)
-        return {"Level cut short (" + reason + "), edits kept in:", printable(edits_kept_in()), true};
-    if (outcome == SAVE_CUT_SHORT_EDITS_NOT_KEPT)
-        return {"Level cut short, edits not kept, q to retry:", reason};
+    const std::string level = std::string("Level ") + words_for(file_left_by_save());
+    if (outcome == SAVE_FILE_CHANGED_EDITS_KEPT)
+        return {level + " (" + reason + "), edits kept in:", printable(edits_kept_in()), true};
+    if (outcome == SAVE_FILE_CHANGED_EDITS_NOT_KEPT)
+        return {level + ", edits not kept, q to retry:", reason};
     return {"Not saved, q to retry:", reason};
 }
 
@@ -96,8 +98,8 @@ void save_and_quit()
                      "q again to overwrite it (" + std::string(std::strerror(error)) + ")"});
         break;
     case SAVE_FAILED:
-    case SAVE_CUT_SHORT_EDITS_KEPT:
-    case SAVE_CUT_SHORT_EDITS_NOT_KEPT:
+    case SAVE_FILE_CHANGED_EDITS_KEPT:
+    case SAVE_FILE_CHANGED_EDITS_NOT_KEPT:
         // The version on disk has been taken anew: a change after it is
         // another program's new work, to be warned of again.
         session.consent.overwrite_changed_file = false;

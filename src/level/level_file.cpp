@@ -414,7 +414,7 @@ std::string format_grid(const Grid &grid)
     return text + '1';
 }
 
-int write_level_file(const char *path, const Grid &grid, bool *cut_short)
+int write_level_file(const char *path, const Grid &grid, FileLeft *left)
 {
-    return replace_file(path, format_grid(grid), cut_short);
+    return replace_file(path, format_grid(grid), left);
 }

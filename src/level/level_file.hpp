@@ -6,6 +6,7 @@
 #include "level/finding.hpp"
 #include "level/input.hpp"
 #include "level/level_grid.hpp"
+#include "level/safe_write.hpp"
 
 #include <cstddef>
 #include <string>
@@ -112,8 +113,8 @@ std::string format_grid(const Grid &grid);
 
 // Writes a level file for the grid as a save does (see replace_file):
 // replaced whole by rename, or written in place once the room is reserved.
-// Returns 0, or an errno value; *cut_short (when given) says that a write
-// in place failed part way and left the file changed.
-int write_level_file(const char *path, const Grid &grid, bool *cut_short = nullptr);
+// Returns 0, or an errno value; *left (when given) says how a write in
+// place that failed once it had begun left the file.
+int write_level_file(const char *path, const Grid &grid, FileLeft *left = nullptr);
 
 #endif

@@ -28,10 +28,11 @@ struct SavePolicy {
     // Why an existing file could not be read at load; 0 when it was.
     int read_error;
     bool loaded_file_damaged;
-    // Where the damaged original, and the edits after a save cut short,
-    // were kept.
+    // Where the damaged original, and the edits after a save that left
+    // the level file changed, were kept; and how that save left it.
     std::string kept_original_path;
     std::string edits_kept_path;
+    FileLeft file_left;
 };
 static SavePolicy policy;
 
@@ -113,19 +114,24 @@ SaveOutcome save_level(const SaveConsent &consent, int *error)
         if (*error != 0)
             return SAVE_ORIGINAL_NOT_KEPT;
     }
-    bool cut_short = false;
-    *error = write_level_file(level_path, level_grid, &cut_short);
+    policy.file_left = FILE_AS_IT_WAS;
+    *error = write_level_file(level_path, level_grid, &policy.file_left);
     if (*error == 0)
         return SAVE_DONE;
     // Whatever a failed save of the editor's own left on disk is not
     // another program's work: the next 'q' need not warn of it.
     policy.loaded_version = version_on_disk();
-    if (!cut_short)
+    if (policy.file_left == FILE_AS_IT_WAS)
         return SAVE_FAILED;
-    // Neither the old level nor the new one is on disk now: the edits are
-    // kept before anything else can end the editor.
-    return save_recovery_copy(&policy.edits_kept_path) == 0 ? SAVE_CUT_SHORT_EDITS_KEPT
-                                                            : SAVE_CUT_SHORT_EDITS_NOT_KEPT;
+    // The level on disk is not the one in memory, or not surely: the edits
+    // are kept before anything else can end the editor.
+    return save_recovery_copy(&policy.edits_kept_path) == 0 ? SAVE_FILE_CHANGED_EDITS_KEPT
+                                                            : SAVE_FILE_CHANGED_EDITS_NOT_KEPT;
+}
+
+FileLeft file_left_by_save()
+{
+    return policy.file_left;
 }
 
 const std::string &kept_original()

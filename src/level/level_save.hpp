@@ -7,6 +7,8 @@
 #ifndef QUORVELLA_LEVEL_SAVE_HPP
 #define QUORVELLA_LEVEL_SAVE_HPP
 
+#include "level/safe_write.hpp"
+
 #include <string>
 
 // load_level, remembering what the policy needs of the file loaded.
@@ -37,12 +39,13 @@ enum SaveOutcome {
     // The save itself failed, for the errno value in *error; the level file
     // is as it was.
     SAVE_FAILED,
-    // The save failed part way, for the errno value in *error, and left the
-    // level file cut short (a write in place): the edits went at once to a
-    // recovery copy, named by edits_kept_in().
-    SAVE_CUT_SHORT_EDITS_KEPT,
+    // The save failed once it had begun, for the errno value in *error, and
+    // left the level file changed (a write in place), as file_left_by_save()
+    // says: the edits went at once to a recovery copy, named by
+    // edits_kept_in().
+    SAVE_FILE_CHANGED_EDITS_KEPT,
     // The same, and the recovery copy could not be made either.
-    SAVE_CUT_SHORT_EDITS_NOT_KEPT,
+    SAVE_FILE_CHANGED_EDITS_NOT_KEPT,
 };
 
 // Saves the grid to the level file unless a warning comes first that the
@@ -54,7 +57,10 @@ SaveOutcome save_level(const SaveConsent &consent, int *error);
 // Where the damaged original was kept by a save; empty when it was not.
 const std::string &kept_original();
 
-// Where the last save cut short kept the edits.
+// How the last save that failed once it had begun left the level file.
+FileLeft file_left_by_save();
+
+// Where the last save that left the level file changed kept the edits.
 const std::string &edits_kept_in();
 
 // Writes the grid as a level file to a new "<path>.save" (or ".save.1",

@@ -257,13 +257,19 @@ static int reserve_room(int fd, off_t length, off_t old_size)
     return check_room(length, old_size, space, geteuid());
 }
 
+const char *words_for(FileLeft left)
+{
+    static const char *const WORDS[] = {"", "cut short", "left too long", "not flushed"};
+    return WORDS[left];
+}
+
 // For what a rename would break or could not keep as it is. A FIFO nobody
 // reads fails at once (ENXIO) instead of hanging the editor. A regular file
 // is only touched once the room for the new content is sure, and what an
 // older, longer content left past the new end is cut off last. A write that
 // fails all the same once it has begun (the room could not be reserved, or
-// the disk fails) leaves the file changed, and *changed says so.
-static int write_in_place(const std::string &target, const std::string &content, bool *changed)
+// the disk fails) leaves the file changed, and *left says how.
+static int write_in_place(const std::string &target, const std::string &content, FileLeft *left)
 {
     int fd;
     int error = open_without_fifo_wait(target.c_str(), O_WRONLY, &fd);
@@ -278,14 +284,20 @@ static int write_in_place(const std::string &target, const std::string &content,
     bool wrote_any = false;
     if (error == 0)
         error = write_all(fd, content.data(), content.size(), &wrote_any);
-    if (error == 0 && regular)
-        error = error_of(ftruncate(fd, length));
-    error = flush_and_close(fd, error);
-    *changed = error != 0 && wrote_any;
+    if (error != 0) {
+        *left = wrote_any ? FILE_CUT_SHORT : FILE_AS_IT_WAS;
+        return flush_and_close(fd, error);
+    }
+    if (regular && info.st_size > length && (error = error_of(ftruncate(fd, length))) != 0) {
+        *left = FILE_LEFT_TOO_LONG;
+        return flush_and_close(fd, error);
+    }
+    error = flush_and_close(fd, 0);
+    *left = error != 0 ? FILE_NOT_FLUSHED : FILE_AS_IT_WAS;
     return error;
 }
 
-static int replace_file_now(const std::string &path, const std::string &content, bool *changed)
+static int replace_file_now(const std::string &path, const std::string &content, FileLeft *left)
 {
     std::string target;
     int error = resolve_links(path, &target);
@@ -296,22 +308,22 @@ static int replace_file_now(const std::string &path, const std::string &content,
     if (stat(target.c_str(), &info) == -1)
         return errno == ENOENT ? replace_atomically(target, content, nullptr, &in_place_instead) : errno;
     if (!S_ISREG(info.st_mode) || info.st_nlink > 1)
-        return write_in_place(target, content, changed);
+        return write_in_place(target, content, left);
     // A rename would get past the file's own protection.
     if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == -1)
         return errno;
     error = replace_atomically(target, content, &info, &in_place_instead);
-    return in_place_instead ? write_in_place(target, content, changed) : error;
+    return in_place_instead ? write_in_place(target, content, left) : error;
 }
 
-int replace_file(const std::string &path, const std::string &content, bool *changed)
+int replace_file(const std::string &path, const std::string &content, FileLeft *left)
 {
-    bool unused = false;
-    if (changed == nullptr)
-        changed = &unused;
-    *changed = false;
+    FileLeft unused = FILE_AS_IT_WAS;
+    if (left == nullptr)
+        left = &unused;
+    *left = FILE_AS_IT_WAS;
     sigset_t before = hold_interrupts();
-    int error = replace_file_now(path, content, changed);
+    int error = replace_file_now(path, content, left);
     release_interrupts(before);
     return error;
 }

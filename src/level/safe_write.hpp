@@ -11,14 +11,23 @@
 #include <sys/statvfs.h>
 #include <sys/types.h>
 
+// How a write in place that failed once it had begun left the file: as it
+// was (it never began), cut short (the new content only in part, the old
+// after it), with the whole new content and old text after it (the old end
+// could not be cut off), or with the whole new content not flushed to disk.
+enum FileLeft { FILE_AS_IT_WAS, FILE_CUT_SHORT, FILE_LEFT_TOO_LONG, FILE_NOT_FLUSHED };
+
+// "cut short", "left too long", "not flushed": what a message says of a
+// file left so; "" for one as it was.
+const char *words_for(FileLeft left);
+
 // Replaces the content of the file at path, following symbolic links to
 // the file they name. A file the user may not write is not replaced
 // (EACCES). Returns 0, or the errno value that says why the content is not
 // there. A file replaced by rename is then as it was; so is a file written
 // in place where the write failed before it began (a full disk, found out
-// first). Where a write in place failed once it had begun, *changed (when
-// given) says that the file is no longer what it was.
-int replace_file(const std::string &path, const std::string &content, bool *changed = nullptr);
+// first). *left (when given) says how a failed write in place left it.
+int replace_file(const std::string &path, const std::string &content, FileLeft *left = nullptr);
 
 // Creates a new file beside the one at path, named as that one with the
 // suffix, or the suffix and .1, .2 and so on, whichever name is free first

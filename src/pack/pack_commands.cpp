@@ -282,12 +282,12 @@ int run_from_text(const CommandEntry &, const Arguments &arguments)
         write_output(format_grid(grid));
         return 0;
     }
-    bool cut_short = false;
-    if (int error = write_level_file(level.c_str(), grid, &cut_short)) {
+    FileLeft left = FILE_AS_IT_WAS;
+    if (int error = write_level_file(level.c_str(), grid, &left)) {
         say_cannot("write", level, error);
-        if (cut_short)
-            std::fprintf(stderr, "quorvella-edit: %s is cut short: write it again\n",
-                         printable(level).c_str());
+        if (left != FILE_AS_IT_WAS)
+            std::fprintf(stderr, "quorvella-edit: %s is %s: write it again\n", printable(level).c_str(),
+                         words_for(left));
         return 2;
     }
     return 0;
