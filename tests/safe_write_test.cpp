@@ -389,6 +389,9 @@ TEST_F(SafeWrite, SignalsWaitUntilTheWriteIsDone)
 
 TEST(FileNames, FoldersNamesAndCopyNames)
 {
+    std::string kan;
+    for (int count = 0; count < 85; count++)
+        kan += "\xE9\x96\xA2";
     const struct {
         std::string path, folder, name, copy;
     } rows[] = {
@@ -397,6 +400,8 @@ TEST(FileNames, FoldersNamesAndCopyNames)
         {"a/b/level", "a/b", "level", "a/b/level.save"},
         {"no-such-folder/" + std::string(252, 'n'), "no-such-folder", std::string(252, 'n'),
          "no-such-folder/" + std::string(250, 'n') + ".save"},
+        // Cut by characters: of 85 three-byte characters, 83 are kept.
+        {kan.substr(0, 255), ".", kan.substr(0, 255), kan.substr(0, 249) + ".save"},
     };
     for (const auto &row : rows) {
         EXPECT_EQ(folder_of(row.path), row.folder) << row.path;

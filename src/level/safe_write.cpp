@@ -43,14 +43,20 @@ std::string name_of(const std::string &path)
 }
 
 // No suffix comes near the limit, so the room left for the name is never
-// less than nothing.
+// less than nothing. A name cut short is cut before a character in UTF-8
+// that would not fit whole, so that the copy's name shows as the name does.
 std::string copy_name(const std::string &path, const std::string &suffix)
 {
     long limit = pathconf(folder_of(path).c_str(), _PC_NAME_MAX);
     if (limit == -1)
         limit = NAME_MAX;
     std::string name = name_of(path);
-    return path.substr(0, path.size() - name.size()) + name.substr(0, limit - suffix.size()) + suffix;
+    std::size_t room = static_cast<std::size_t>(limit) - suffix.size();
+    // A character in UTF-8 is at most four bytes: its lead byte lies at most
+    // three continuation bytes back.
+    for (int back = 0; room < name.size() && back < 3 && (name[room] & 0xC0) == 0x80; back++)
+        room--;
+    return path.substr(0, path.size() - name.size()) + name.substr(0, room) + suffix;
 }
 
 mode_t permissions_for_new_file()
