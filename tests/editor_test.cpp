@@ -575,6 +575,19 @@ TEST_F(Editor, ALevelFileNotReadIsNamedAndWarnedOf)
 TEST_F(Editor, AReaderThatGoesAwayFailsTheSaveOnly)
 {
     ASSERT_EQ(mkfifo("level", 0600), 0);
+    // A writer that holds it open and says nothing: the editor says what it
+    // waits for, and Ctrl-C ends the wait.
+    int silent = open("level", O_RDWR);
+    Launch shell;
+    shell.errors_on_terminal = true;
+    EditorTerminal waiting({"level"}, 40, 80, shell);
+    ASSERT_TRUE(waiting.wait_for([&] {
+        return waiting.text(0).rfind("quorvella-edit: waiting for level to be written (Ctrl-C", 0) == 0;
+    }));
+    waiting.send("\x03");
+    EXPECT_EQ(waiting.wait_exit(), 128 + SIGINT);
+    close(silent);
+
     EditorTerminal term({"level"});
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
     int reader = open("level", O_RDONLY | O_NONBLOCK);

@@ -179,6 +179,8 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--diff - - <sound", 2, "", "standard input (-) named twice"},
         {"--from-text bad made", 1, "", "bad:1:1: error: '?' stands for no cell"},
         {"--from-text blank /dev/full", 2, "", "cannot write /dev/full: No space left on device"},
+        {"--from-text blank fifo", 2, "",
+         "cannot write fifo: No such device or address (a FIFO no program reads"},
         // Each file's descriptor is closed before the next is opened.
         {"--check sound; ulimit -n 32; " QUORVELLA_EDIT " --check $(yes sound | head -n 100)", 0, "", ""},
         {"--from-text - made <.", 2, "", "cannot read -: Is a directory"},

@@ -9,8 +9,18 @@
 #include "level/level_file.hpp"
 #include "level/level_grid.hpp"
 #include "level/level_save.hpp"
+#include "looks/printable.hpp"
 
+#include <cstdio>
 #include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// How long a FIFO's writer may say nothing before the editor says it waits.
+constexpr int FIFO_PATIENCE_MS = 250;
 
 static void take_level_path(const char *path)
 {
@@ -20,9 +30,29 @@ static void take_level_path(const char *path)
         exit_with_message("The file path is too long: at most 255 characters are allowed");
 }
 
+// A FIFO whose writer holds it open and says nothing would leave the
+// terminal blank while the level is read: the user is told what the editor
+// waits for. Nothing is set up yet, so Ctrl-C ends the wait as it ends any
+// command, with the terminal as it was.
+static void say_when_waiting_for_fifo()
+{
+    struct stat info;
+    if (stat(level_path, &info) != 0 || !S_ISFIFO(info.st_mode))
+        return;
+    int fd = open(level_path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd == -1)
+        return;
+    struct pollfd ready = {fd, POLLIN, 0};
+    if (poll(&ready, 1, FIFO_PATIENCE_MS) == 0)
+        std::fprintf(stderr, "quorvella-edit: waiting for %s to be written (Ctrl-C ends the wait)\n",
+                     printable(level_path).c_str());
+    close(fd);
+}
+
 void run_editor(const char *path)
 {
     take_level_path(path);
+    say_when_waiting_for_fifo();
     load_level_for_editing();
     catch_signals();
     init_screen();

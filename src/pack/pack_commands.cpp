@@ -39,8 +39,13 @@ static bool names_standard_input_twice(const std::vector<std::string> &files)
 // words whether the file could not be opened or not be read.
 static void say_cannot(const char *what, const std::string &path, int error)
 {
+    // A FIFO nobody reads is not waited for, as a save of the editor's
+    // never waits: the command ends, and says so.
+    const char *why = error == EISDIR  ? " (only --check takes a folder)"
+                      : error == ENXIO ? " (a FIFO no program reads: start its reader first)"
+                                       : "";
     std::fprintf(stderr, "quorvella-edit: cannot %s %s: %s%s\n", what, printable(path).c_str(),
-                 std::strerror(error), error == EISDIR ? " (only --check takes a folder)" : "");
+                 std::strerror(error), why);
 }
 
 // ---- Reading ---------------------------------------------------------------
