@@ -568,6 +568,33 @@ TEST_F(Editor, ALevelFileNotReadIsNamedAndWarnedOf)
             EXPECT_EQ(term.look(31, 6).ch, U'\u00e9');
         }
     }
+    // Wide characters whole, also across the legend's right edge, and
+    // characters the C library cannot measure shown escaped, whole.
+    std::string wide = "a";
+    for (int i = 0; i < 20; i++)
+        wide += "\u95a2";
+    const struct {
+        std::string name;
+        int cols;
+        std::u32string line;
+    } names[] = {{wide, 41,
+                  U" ..."
+                  U"\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2"
+                  U"\u95a2\u95a2.save"},
+                 {"a\U0001FA77b\u2028c", 41, U" a\\U0001fa77b\\u2028c.save"}};
+    for (const auto &row : names) {
+        write_level(row.name + ".save", "1");
+        EditorTerminal named({row.name}, 40, row.cols);
+        ASSERT_TRUE(
+            named.wait_for([&] { return named.text(30) == " Newer edits kept in:" + std::string(20, ' '); }));
+        // A wide character's second column holds no character of its own.
+        std::u32string line;
+        for (int col = 0; col < 41; col++)
+            if (named.look(31, col).ch != static_cast<char32_t>(-1))
+                line += named.look(31, col).ch == 0 ? U' ' : named.look(31, col).ch;
+        line.resize(row.line.size());
+        EXPECT_EQ(line, row.line) << row.name;
+    }
 }
 
 // A level file that is a FIFO whose reader goes away while the editor

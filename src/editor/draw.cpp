@@ -4,6 +4,7 @@
 #include "level/level_grid.hpp"
 #include "looks/looks.hpp"
 
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <vector>
@@ -41,34 +42,49 @@ static void put_glyph(WINDOW *window, int line, int col, chtype glyph)
         waddch(window, glyph);
 }
 
+// A cell as the window shows it: glyph, attributes and colour.
+static chtype shown(const CellLook &look, short pair)
+{
+    return glyph_of(look) | look.extra | static_cast<chtype>(COLOR_PAIR(pair));
+}
+
+// The colour a look leaves the window with: its own pair, or for a look
+// that keeps the colour in use (or that has none) the one before.
+static short pair_after(const CellLook &look, short before)
+{
+    return look.pair > 0 ? look.pair : before;
+}
+
+static void put_cell(int row, int col, chtype cell, chtype *drawn, bool all)
+{
+    if (!all && *drawn == cell)
+        return;
+    wcolor_set(level_window, static_cast<short>(PAIR_NUMBER(cell)), nullptr);
+    put_glyph(level_window, row, col, cell & ~A_COLOR);
+    *drawn = cell;
+}
+
 // A code without a look of its own keeps the glyph, attribute and colour
 // of the cell drawn before it; the first cell keeps the colour the window
-// was left with.
-static void draw_grid()
+// was left with by the frame before, the cursor's. The cursor is drawn
+// over its cell last. Each cell is drawn only where it changed, in the
+// colour the whole repaint would give it.
+static void draw_grid(Frame *frame)
 {
     CellLook look = START_LOOK;
+    short pair = frame->pair_left;
     for (int row = 0; row < LEVEL_ROWS; row++) {
         for (int col = 0; col < LEVEL_COLS; col++) {
             look = cell_look(looks_in_use, level_grid[row][col], look);
-            use_pair(level_window, look.pair);
-            put_glyph(level_window, row, col, glyph_of(look) | look.extra);
+            pair = pair_after(look, pair);
+            if (row != cursor.row || col != cursor.col)
+                put_cell(row, col, shown(look, pair), &frame->cells[row][col], !frame->drawn);
         }
     }
-}
-
-static void draw_cursor()
-{
-    const CellLook &look = looks_in_use.cursor;
-    use_pair(level_window, look.pair);
-    put_glyph(level_window, cursor.row, cursor.col, glyph_of(look) | look.extra);
-}
-
-static void clear_status_lines()
-{
-    for (int line = 1; line <= 2; line++) {
-        wmove(status_window, line, 0);
-        wclrtoeol(status_window);
-    }
+    const CellLook &cursor_look = looks_in_use.cursor;
+    frame->pair_left = pair_after(cursor_look, pair);
+    put_cell(cursor.row, cursor.col, shown(cursor_look, frame->pair_left),
+             &frame->cells[cursor.row][cursor.col], !frame->drawn);
 }
 
 static void draw_legend()
@@ -89,6 +105,7 @@ static void draw_legend()
 struct Character {
     std::size_t bytes;
     std::size_t columns;
+    bool measured; // false: a character the C library cannot measure
 };
 
 static Character character_at(const std::string &text, std::size_t at)
@@ -98,15 +115,39 @@ static Character character_at(const std::string &text, std::size_t at)
     std::size_t bytes = std::mbrtowc(&wide, text.data() + at, text.size() - at, &state);
     if (bytes != 0 && bytes <= text.size() - at) {
         int columns = wcwidth(wide);
-        if (columns >= 0)
-            return Character{bytes, static_cast<std::size_t>(columns)};
+        return Character{bytes, static_cast<std::size_t>(columns < 0 ? 0 : columns), columns >= 0};
     }
     const char *shown = unctrl(static_cast<unsigned char>(text[at]));
-    return Character{1, shown != nullptr ? std::strlen(shown) : 1};
+    return Character{1, shown != nullptr ? std::strlen(shown) : 1, true};
+}
+
+// The text with each character that the C library cannot measure (an emoji
+// newer than its tables, U+2028) written as "\u2028" or "\U0001fa77", so
+// that no column is guessed and no character split.
+static std::string measurable(const std::string &text)
+{
+    std::string shown;
+    for (std::size_t at = 0; at < text.size();) {
+        Character next = character_at(text, at);
+        if (next.measured) {
+            shown.append(text, at, next.bytes);
+        } else {
+            std::mbstate_t state{};
+            wchar_t wide = 0;
+            std::mbrtowc(&wide, text.data() + at, next.bytes, &state);
+            char escape[16];
+            auto code = static_cast<unsigned long>(wide);
+            std::snprintf(escape, sizeof escape, code > 0xFFFF ? "\\U%08lx" : "\\u%04lx", code);
+            shown += escape;
+        }
+        at += next.bytes;
+    }
+    return shown;
 }
 
 // The offset of each character's start, and the text's end, with the
-// columns taken up to there.
+// columns taken up to there. A mark of no width (a combining accent) stays
+// with the character before it, so that no cut parts them.
 struct Boundary {
     std::size_t at;
     std::size_t columns;
@@ -115,9 +156,15 @@ struct Boundary {
 static std::vector<Boundary> boundaries_of(const std::string &text)
 {
     std::vector<Boundary> boundaries{{0, 0}};
-    while (boundaries.back().at < text.size()) {
-        Character next = character_at(text, boundaries.back().at);
-        boundaries.push_back({boundaries.back().at + next.bytes, boundaries.back().columns + next.columns});
+    std::size_t at = 0;
+    std::size_t columns = 0;
+    while (at < text.size()) {
+        Character next = character_at(text, at);
+        at += next.bytes;
+        columns += next.columns;
+        for (Character mark; at < text.size() && (mark = character_at(text, at)).columns == 0;)
+            at += mark.bytes;
+        boundaries.push_back({at, columns});
     }
     return boundaries;
 }
@@ -152,8 +199,9 @@ static std::string tail_within(const std::string &text, std::size_t width)
 // A line fitted to the width in columns: a name cut from its start (its end
 // tells one copy from another), any other text at its end, each after or
 // before a mark that says so.
-static std::string fitted(const std::string &text, bool is_name, int width)
+static std::string fitted(const std::string &line, bool is_name, int width)
 {
+    const std::string text = measurable(line);
     const std::string mark = "...";
     std::size_t room = static_cast<std::size_t>(width);
     if (columns_of(text) <= room || room <= mark.size())
@@ -177,38 +225,57 @@ static int legend_screen_line(int line)
     return GRID_TOP + LEVEL_ROWS - 1 + line;
 }
 
-// In the legend's place a notice may run on to the terminal's right edge,
-// so that a reason or a name is read whole: what the legend's window has
-// no room for goes on the standard screen beside it.
-static void draw_notice_in_legend(const Notice &notice)
+// The legend's place on the standard screen, from the legend's first
+// column to the terminal's right edge, made blank.
+static void clear_legend_place()
 {
-    int inside = getmaxx(status_window);
-    int width = getmaxx(stdscr) - GRID_LEFT;
-    const std::string lines[2] = {fitted(notice.line_1, false, width),
-                                  fitted(notice.line_2, notice.line_2_is_name, width)};
-    use_pair(status_window, looks_in_use.text_pair);
-    use_pair(stdscr, looks_in_use.text_pair);
     for (int line = 1; line <= 2; line++) {
-        const std::string &text = lines[line - 1];
-        const std::string in_window = head_within(text, static_cast<std::size_t>(inside));
-        mvwaddstr(status_window, line, 0, in_window.c_str());
-        if (in_window.size() < text.size())
-            mvwaddstr(stdscr, legend_screen_line(line), GRID_LEFT + static_cast<int>(columns_of(in_window)),
-                      text.c_str() + in_window.size());
+        wmove(stdscr, legend_screen_line(line), GRID_LEFT);
+        wclrtoeol(stdscr);
     }
 }
 
-static void clear_beside_legend()
+static void clear_status_lines()
 {
     for (int line = 1; line <= 2; line++) {
-        wmove(stdscr, legend_screen_line(line), GRID_LEFT + getmaxx(status_window));
-        wclrtoeol(stdscr);
+        wmove(status_window, line, 0);
+        wclrtoeol(status_window);
     }
+}
+
+// In the legend's place a notice may run on to the terminal's right edge,
+// so that a reason or a name is read whole. It is drawn on the standard
+// screen alone, whole, and the legend's window is not painted over it
+// while it shows: no character is split between the two, nor a letter
+// from its accents.
+static void draw_notice_in_legend(const Notice &notice)
+{
+    int width = getmaxx(stdscr) - GRID_LEFT;
+    use_pair(stdscr, looks_in_use.text_pair);
+    clear_legend_place();
+    mvwaddstr(stdscr, legend_screen_line(1), GRID_LEFT, fitted(notice.line_1, false, width).c_str());
+    mvwaddstr(stdscr, legend_screen_line(2), GRID_LEFT,
+              fitted(notice.line_2, notice.line_2_is_name, width).c_str());
+}
+
+// The legend in its window, over the legend's place on the standard
+// screen made blank, where a notice stood.
+static void draw_legend_again()
+{
+    clear_legend_place();
+    clear_status_lines();
+    draw_legend();
+    touchwin(status_window);
 }
 
 static bool is_shown(const Notice &notice)
 {
     return !notice.line_1.empty() || !notice.line_2.empty();
+}
+
+static bool same_notice(const Notice &a, const Notice &b)
+{
+    return a.line_1 == b.line_1 && a.line_2 == b.line_2 && a.line_2_is_name == b.line_2_is_name;
 }
 
 // Instead of the editor, while its windows do not fit the terminal; a
@@ -231,26 +298,33 @@ bool notice_is_visible()
     return screen_is_big_enough() || getmaxy(stdscr) >= 4;
 }
 
-void draw_screen(const Notice &notice)
+void draw_screen(const Notice &notice, Frame *frame)
 {
     if (!screen_is_big_enough()) {
         draw_too_small_notice(notice);
+        frame->drawn = false;
         return;
     }
-    draw_grid();
-    draw_cursor();
-    clear_status_lines();
-    clear_beside_legend();
-    if (is_shown(notice))
-        draw_notice_in_legend(notice);
-    else
-        draw_legend();
+    draw_grid(frame);
+    const bool notice_wanted = is_shown(notice);
+    if (!frame->drawn || notice_wanted != frame->notice_shown ||
+        (notice_wanted && !same_notice(notice, frame->notice))) {
+        if (notice_wanted)
+            draw_notice_in_legend(notice);
+        else
+            draw_legend_again();
+        frame->notice_shown = notice_wanted;
+        frame->notice = notice;
+    }
+    frame->drawn = true;
     // The standard screen goes first, so that it covers a notice shown
     // while the terminal was too small and nothing else. The level
     // window goes last, so that the screen line both windows share shows
-    // the grid's last row, not the status window's blank line.
+    // the grid's last row, not the status window's blank line. The
+    // legend's window is left out while a notice stands in its place.
     wnoutrefresh(stdscr);
-    wnoutrefresh(status_window);
+    if (!frame->notice_shown)
+        wnoutrefresh(status_window);
     wnoutrefresh(level_window);
     doupdate();
 }

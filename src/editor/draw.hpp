@@ -2,7 +2,11 @@
 #ifndef QUORVELLA_EDITOR_DRAW_HPP
 #define QUORVELLA_EDITOR_DRAW_HPP
 
+#include "level/level_grid.hpp"
+
 #include <string>
+
+#include <curses.h>
 
 // Two lines shown in place of the legend, and on to the terminal's right
 // edge; none while both are empty.
@@ -18,8 +22,22 @@ struct Notice {
 // notice that the terminal is too small.
 bool notice_is_visible();
 
-// Repaints everything, the notice in place of the legend; curses sends
-// only what changed on the terminal.
-void draw_screen(const Notice &notice = Notice{});
+// What the editor has drawn, as last drawn, so that a frame draws only
+// what changed: each cell of the level's window (its glyph, attributes and
+// colour), the level window's colour when the frame ended, and what the
+// legend's place shows. drawn false: everything is drawn anew.
+struct Frame {
+    chtype cells[LEVEL_ROWS][LEVEL_COLS];
+    short pair_left = 0;
+    bool drawn = false;
+    bool notice_shown = false;
+    Notice notice;
+};
+
+// Draws what changed since the frame before: the cells whose look changed
+// (a code without a look of its own still looks like the cell before it),
+// the cursor, and the legend or the notice in its place where that
+// changed. What the terminal shows is the same as if all were drawn.
+void draw_screen(const Notice &notice, Frame *frame);
 
 #endif

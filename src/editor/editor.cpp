@@ -63,7 +63,7 @@ void run_editor(const char *path)
     // shows it anywhere else.
     cursor = CURSOR_START;
     send_frames_whole();
-    draw_screen();
+    draw_first_frame();
     hold_signals();
     show_start_up_notices();
     editor_loop();

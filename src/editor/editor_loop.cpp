@@ -44,6 +44,8 @@ struct Session {
     // while only 'q' follows, so that a second warning after the first does
     // not bring the first back.
     SaveConsent consent{};
+    // What is on the screen, so that a frame draws only what changed.
+    Frame frame;
 };
 static Session session;
 
@@ -183,6 +185,7 @@ static int read_key()
         int key = wgetch(stdscr);
         if (key == KEY_RESIZE) {
             fit_to_new_size();
+            session.frame.drawn = false;
             keyboard_was_readable = false;
             continue;
         }
@@ -199,7 +202,7 @@ static int read_key()
         // when curses has discarded the keys typed ahead.
         if (keyboard_was_readable && isatty(STDIN_FILENO) == 0)
             return ERR;
-        draw_screen(session.notice);
+        draw_screen(session.notice, &session.frame);
         session.notice_painted = notice_is_visible();
         Wakening woken = wait_for_signal_or_input(key_wait_ms(monotonic_ms()));
         if (woken == KEYBOARD_GONE)
@@ -263,6 +266,11 @@ static void handle_key()
 // A level file that exists but could not be read is named with the reason,
 // since the default level stands in for it. Edits that an earlier run could
 // not save are named, not loaded: the user decides what to do with them.
+void draw_first_frame()
+{
+    draw_screen(session.notice, &session.frame);
+}
+
 void show_start_up_notices()
 {
     NoticeKind kinds[2] = {NO_NOTICE, NO_NOTICE};

@@ -2,6 +2,9 @@
 #ifndef QUORVELLA_EDITOR_LOOP_HPP
 #define QUORVELLA_EDITOR_LOOP_HPP
 
+// The editor's first frame, before any notice.
+void draw_first_frame();
+
 // What start-up has to say in the legend area, until the first key: a
 // level file that could not be read, a recovery copy newer than it. The
 // folder is searched for copies here, after the first frame is out.
