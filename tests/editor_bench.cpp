@@ -3,8 +3,10 @@
 // burst of keys after a long idle, a paste of many keys, a storm of
 // resizes, and --check over a pack of levels. Each load is printed beside
 // its floor, measured in the same run.
-// Usage: editor_bench   (prints one line per measure; exits 1 if a key was
-// lost or acted on twice)
+// resizes, --check over a pack of levels, and the start and the keys
+// beside nano and vim.
+// Usage: editor_bench [--peers]   (prints one line per measure; exits 1 if
+// a key was lost or acted on twice; --peers: only beside nano and vim)
 #include "terminal.hpp"
 #include "test_files.hpp"
 
@@ -131,14 +133,151 @@ void check_a_pack(int files)
                 cat, check / cat);
 }
 
+// Processor time the process has had, in nanoseconds, finer than the
+// clock ticks of /proc/PID/stat.
+double cpu_ns(pid_t pid)
+{
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+    double ns = 0;
+    schedstat >> ns;
+    return ns;
+}
+
+// The most memory the process has had resident, in kilobytes.
+long peak_kb(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+std::string screen_text(const EditorTerminal &term)
+{
+    std::string text;
+    for (int line = 0; line < 40; line++)
+        text += term.text(line);
+    return text;
+}
+
+// A peer of the editor: how it is started on the level, what says its first
+// frame is out, and two keys that change the screen and undo each other.
+struct Peer {
+    const char *name;
+    const char *program; // nullptr: quorvella-edit
+    std::vector<std::string> args;
+    const char *first_frame_shows; // on the last line but one, or nullptr: the cursor at (13, 13)
+    std::string start_keys, key, undo_key;
+};
+
+struct PeerFigures {
+    std::vector<double> first_frame_ms, first_frame_cpu_ms, key_us, key_cpu_us;
+    std::vector<long> peak_kb;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// One start of the peer and keys typed into it, each waited for on screen.
+void measure_peer(const Peer &peer, int keys, PeerFigures *figures)
+{
+    Launch launch;
+    if (peer.program != nullptr)
+        launch.program = peer.program;
+    // Each time is taken when the screen first shows the change, before
+    // the terminal is read on to its quiet.
+    Clock::time_point start = Clock::now();
+    Clock::time_point seen = start;
+    double cpu_at_first_frame = 0;
+    EditorTerminal term(peer.args, 40, 80, launch);
+    bool out = term.wait_for([&] {
+        bool shown = peer.first_frame_shows == nullptr
+                         ? term.cell(13, 13) == CURSOR
+                         : screen_text(term).find(peer.first_frame_shows) != std::string::npos;
+        if (shown && seen == start) {
+            seen = Clock::now();
+            cpu_at_first_frame = cpu_ns(term.pid());
+        }
+        return shown;
+    });
+    if (!out)
+        return;
+    figures->first_frame_ms.push_back(std::chrono::duration<double, std::milli>(seen - start).count());
+    figures->first_frame_cpu_ms.push_back(cpu_at_first_frame / 1e6);
+    figures->peak_kb.push_back(peak_kb(term.pid()));
+    term.type(peer.start_keys);
+    term.pump(300);
+    double cpu_before = cpu_ns(term.pid());
+    for (int i = 0; i < keys; i++) {
+        std::string before = screen_text(term);
+        Clock::time_point sent = Clock::now();
+        Clock::time_point changed = sent;
+        term.send(i % 2 == 0 ? peer.key : peer.undo_key);
+        if (!term.wait_for([&] {
+                bool shown = screen_text(term) != before;
+                if (shown && changed == sent)
+                    changed = Clock::now();
+                return shown;
+            }))
+            return;
+        figures->key_us.push_back(std::chrono::duration<double, std::micro>(changed - sent).count());
+    }
+    term.pump(100);
+    figures->key_cpu_us.push_back((cpu_ns(term.pid()) - cpu_before) / 1e3 / keys);
+}
+
+// The editor beside nano and vim in one run, their starts and keys
+// interleaved, each on the same level file in the same terminal.
+void beside_peers()
+{
+    const Peer peers[] = {
+        {"quorvella-edit", nullptr, {"bench-level"}, nullptr, "", "d", "a"},
+        {"nano", "/usr/bin/nano", {"-I", "bench-level"}, "^X Exit", "", "x", "\x7f"},
+        {"vim", "/usr/bin/vim", {"-u", "NONE", "-N", "bench-level"}, "1654B", "i", "x", "\x7f"},
+    };
+    PeerFigures figures[3];
+    for (int round = 0; round < 10; round++)
+        for (int at = 0; at < 3; at++)
+            if (peers[at].program == nullptr || access(peers[at].program, X_OK) == 0)
+                measure_peer(peers[at], 50, &figures[at]);
+    for (int at = 0; at < 3; at++) {
+        const PeerFigures &got = figures[at];
+        if (got.first_frame_ms.empty()) {
+            std::printf("%-14s not measured (not installed?)\n", peers[at].name);
+            continue;
+        }
+        std::printf("%-14s first frame %.2f ms, %.2f ms of processor, %ld kB peak; a key %.0f us of "
+                    "processor, on screen after %.0f us\n",
+                    peers[at].name, median(got.first_frame_ms), median(got.first_frame_cpu_ms),
+                    *std::max_element(got.peak_kb.begin(), got.peak_kb.end()), median(got.key_cpu_us),
+                    median(got.key_us));
+    }
+}
+
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
     std::filesystem::path folder = make_temp_folder("quorvella-bench");
     if (folder.empty())
         return 1;
     std::filesystem::current_path(folder);
+    {
+        std::ofstream level("bench-level");
+        level << default_level_text();
+    }
+    // --peers: the side-by-side figures alone.
+    if (argc > 1 && std::string(argv[1]) == "--peers") {
+        beside_peers();
+        std::filesystem::current_path("/");
+        std::filesystem::remove_all(folder);
+        return 0;
+    }
     EditorTerminal term({"bench-level"});
     term.wait_for_cursor(13, 13);
     term.pump(300);
@@ -177,6 +316,7 @@ int main()
     all_acted = paste(100000) && all_acted;
     resize_storm();
     check_a_pack(10000);
+    beside_peers();
     std::filesystem::current_path("/");
     std::filesystem::remove_all(folder);
     return all_acted ? 0 : 1;

@@ -667,7 +667,7 @@ TEST_F(Editor, HangupAndTerminationKeepTheEdits)
     named[31] = " level.save";
     EXPECT_TRUE(term.wait_for_picture(named, COLOUR_KEYS));
     term.type("a3d");
-    ASSERT_TRUE(term.wait_for_cursor(13, 14));
+    ASSERT_TRUE(term.wait_for([&] { return term.cell(13, 13) == STAR && term.cell(13, 14) == CURSOR; }));
     term.send_signal(SIGTERM);
     ASSERT_EQ(term.wait_exit(), 0);
     EXPECT_TRUE(ends_with(term.output(), "\r\n\r\nLevel not saved; edits kept in: level.save.1\r\n"));

@@ -48,13 +48,6 @@ static chtype shown(const CellLook &look, short pair)
     return glyph_of(look) | look.extra | static_cast<chtype>(COLOR_PAIR(pair));
 }
 
-// The colour a look leaves the window with: its own pair, or for a look
-// that keeps the colour in use (or that has none) the one before.
-static short pair_after(const CellLook &look, short before)
-{
-    return look.pair > 0 ? look.pair : before;
-}
-
 static void put_cell(int row, int col, chtype cell, chtype *drawn, bool all)
 {
     if (!all && *drawn == cell)
@@ -66,25 +59,55 @@ static void put_cell(int row, int col, chtype cell, chtype *drawn, bool all)
 
 // A code without a look of its own keeps the glyph, attribute and colour
 // of the cell drawn before it; the first cell keeps the colour the window
-// was left with by the frame before, the cursor's. The cursor is drawn
-// over its cell last. Each cell is drawn only where it changed, in the
-// colour the whole repaint would give it.
+// was left with by the frame before, the cursor's. A look without a colour
+// of its own (none, or 0 where there is no colour) leaves the colour as it
+// was. The cursor is drawn over its cell last. Each cell is drawn only
+// where it changed, in the colour the whole repaint would give it.
+static void draw_cursor(Frame *frame, bool all)
+{
+    put_cell(cursor.row, cursor.col, shown(looks_in_use.cursor, frame->pair_left),
+             &frame->cells[cursor.row][cursor.col], all);
+    frame->cursor = cursor;
+}
+
 static void draw_grid(Frame *frame)
 {
-    CellLook look = START_LOOK;
+    if (frame->drawn && frame->under_from_pair == frame->pair_left &&
+        std::memcmp(frame->grid, level_grid, sizeof frame->grid) == 0) {
+        const Position was = frame->cursor;
+        if (was.row != cursor.row || was.col != cursor.col)
+            put_cell(was.row, was.col, frame->under[was.row][was.col], &frame->cells[was.row][was.col],
+                     false);
+        draw_cursor(frame, false);
+        return;
+    }
+    std::memcpy(frame->grid, level_grid, sizeof frame->grid);
+    frame->under_from_pair = frame->pair_left;
+    chtype glyphs[10];
+    short pairs[10];
+    for (int code = 0; code < 10; code++) {
+        glyphs[code] = glyph_of(looks_in_use.cells[code]) | looks_in_use.cells[code].extra;
+        pairs[code] = looks_in_use.cells[code].pair;
+    }
+    chtype glyph = glyph_of(START_LOOK) | START_LOOK.extra;
     short pair = frame->pair_left;
+    const bool all = !frame->drawn;
     for (int row = 0; row < LEVEL_ROWS; row++) {
         for (int col = 0; col < LEVEL_COLS; col++) {
-            look = cell_look(looks_in_use, level_grid[row][col], look);
-            pair = pair_after(look, pair);
-            if (row != cursor.row || col != cursor.col)
-                put_cell(row, col, shown(look, pair), &frame->cells[row][col], !frame->drawn);
+            const std::int32_t code = level_grid[row][col];
+            if (is_known_code(code)) {
+                glyph = glyphs[code];
+                pair = pairs[code] > 0 ? pairs[code] : pair;
+            }
+            const chtype cell = glyph | static_cast<chtype>(COLOR_PAIR(pair));
+            frame->under[row][col] = cell;
+            if ((row != cursor.row || col != cursor.col) && (all || cell != frame->cells[row][col]))
+                put_cell(row, col, cell, &frame->cells[row][col], true);
         }
     }
     const CellLook &cursor_look = looks_in_use.cursor;
-    frame->pair_left = pair_after(cursor_look, pair);
-    put_cell(cursor.row, cursor.col, shown(cursor_look, frame->pair_left),
-             &frame->cells[cursor.row][cursor.col], !frame->drawn);
+    frame->pair_left = cursor_look.pair > 0 ? cursor_look.pair : pair;
+    draw_cursor(frame, all);
 }
 
 static void draw_legend()

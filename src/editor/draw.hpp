@@ -28,6 +28,13 @@ bool notice_is_visible();
 // legend's place shows. drawn false: everything is drawn anew.
 struct Frame {
     chtype cells[LEVEL_ROWS][LEVEL_COLS];
+    // The grid drawn, where the cursor stood, and each cell's own look
+    // under it: while only the cursor moves, two cells are all there is to
+    // draw.
+    Grid grid;
+    Position cursor;
+    chtype under[LEVEL_ROWS][LEVEL_COLS];
+    short under_from_pair = -1; // the colour the grid's first cell kept then
     short pair_left = 0;
     bool drawn = false;
     bool notice_shown = false;

@@ -82,6 +82,9 @@ void init_screen()
     // blank the terminal after the editor has been drawn.
     leaveok(stdscr, TRUE);
     wnoutrefresh(stdscr);
+    // The loop paints only when no key is waiting, so curses need not look
+    // for keys typed ahead while it paints: two system calls a frame fewer.
+    typeahead(-1);
 }
 
 // ncurses (6.4) writes its output out after every cursor move until curses
