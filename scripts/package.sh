@@ -17,7 +17,9 @@ export SOURCE_DATE_EPOCH
 stage="$build/stage"
 # Debian's own compiler and linker flags, every hardening feature included.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cmake -S "$root" -B "$build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
+# libstdc++ and libgcc as Debian's own shared libraries, so that their
+# fixes reach the editor through their packages.
+cmake -S "$root" -B "$build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release -DQUORVELLA_SHARED_LIBSTDCXX=ON \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build "$build" -j "$(nproc)"
@@ -31,7 +33,7 @@ rm -rf "$stage"
 # Under /usr, as the package installs it.
 DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
 # What CMake's install rules put in the stage, the package must hold.
-mapfile -t installed < <(sed "s|^$stage/usr/||" "$build/install_manifest.txt")
+mapfile -t installed < <(sed "s|^/usr/||" "$build/install_manifest.txt")
 [ ${#installed[@]} -ge 5 ] || fail "too little installed: ${installed[*]}"
 [ -x "$stage/usr/games/quorvella-edit" ] || fail "games/quorvella-edit is not executable"
 page="$stage/usr/share/man/man6/quorvella-edit.6.gz"
