@@ -15,9 +15,9 @@
 
 #include <unistd.h>
 
-static int print_help(const CommandEntry &, const Arguments &);
-static int print_version(const CommandEntry &, const Arguments &);
-static int print_commands(const CommandEntry &, const Arguments &);
+static CommandResult print_help(const CommandEntry &, const Arguments &);
+static CommandResult print_version(const CommandEntry &, const Arguments &);
+static CommandResult print_commands(const CommandEntry &, const Arguments &);
 
 // Every command, as its usage names it; the editor itself is the row with
 // no name.
@@ -97,24 +97,24 @@ static std::string values_help()
     return help;
 }
 
-static int print_help(const CommandEntry &, const Arguments &)
+static CommandResult print_help(const CommandEntry &, const Arguments &)
 {
     write_output(usage_lines() + ABOUT + key_help() + ABOUT_COMMANDS + values_help() + ABOUT_MANUAL);
-    return 0;
+    return COMMAND_DONE;
 }
 
-static int print_commands(const CommandEntry &, const Arguments &)
+static CommandResult print_commands(const CommandEntry &, const Arguments &)
 {
     for (const CommandEntry &command : COMMANDS)
         if (command.run != nullptr)
             write_output(listing_of(command));
-    return 0;
+    return COMMAND_DONE;
 }
 
-static int print_version(const CommandEntry &, const Arguments &)
+static CommandResult print_version(const CommandEntry &, const Arguments &)
 {
     write_output("quorvella-edit " QUORVELLA_VERSION "\n");
-    return 0;
+    return COMMAND_DONE;
 }
 
 static const CommandEntry *command_named(const std::string &name)
@@ -156,14 +156,14 @@ int main(int argc, char **argv)
     if (const CommandEntry *command = command_named(first)) {
         Arguments arguments;
         if (command->files != ARGUMENTS_IGNORED)
-            if (int status = parse_command(*command, argc - 2, argv + 2, &arguments))
-                exit_after_output(status);
+            if (CommandResult result = parse_command(*command, argc - 2, argv + 2, &arguments))
+                exit_after_output(result);
         exit_after_output(command->run(*command, arguments));
     }
     if (first.rfind("--", 0) == 0 && first != "--") {
         std::fprintf(stderr, "quorvella-edit: unknown option %s\nUsage: quorvella-edit %s (or --help)\n",
                      printable(first).c_str(), usage_of(editor).c_str() + 1);
-        exit_after_output(2);
+        exit_after_output(COMMAND_FAILED);
     }
     const int path_at = first == "--" ? 2 : 1;
     run_editor(argc > path_at ? argv[path_at] : nullptr);

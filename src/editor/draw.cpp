@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cuchar>
 #include <cwchar>
 #include <vector>
 
@@ -156,10 +157,10 @@ static std::string measurable(const std::string &text)
             shown.append(text, at, next.bytes);
         } else {
             std::mbstate_t state{};
-            wchar_t wide = 0;
-            std::mbrtowc(&wide, text.data() + at, next.bytes, &state);
+            char32_t character = 0;
+            std::mbrtoc32(&character, text.data() + at, next.bytes, &state);
             char escape[16];
-            auto code = static_cast<unsigned long>(wide);
+            auto code = static_cast<unsigned long>(character);
             std::snprintf(escape, sizeof escape, code > 0xFFFF ? "\\U%08lx" : "\\u%04lx", code);
             shown += escape;
         }

@@ -80,7 +80,7 @@ static Notice failure_notice(SaveOutcome outcome, int error)
 // A save that does not happen keeps the editor open with the level intact:
 // a warning waits for 'q' again, and a failure's reason stays on screen
 // until the next key, with 'q' to try again.
-void save_and_quit()
+static void save_and_quit()
 {
     int error = 0;
     SaveOutcome outcome = save_level(session.consent, &error);
@@ -244,7 +244,9 @@ static void handle_key()
     int key = read_key();
     if (key == ERR)
         end_as_asked();
-    bool quit_key = is_quit_key(key);
+    // What a key does touches neither the notice nor the consent: both
+    // follow from what it was.
+    bool quit_key = act_on_key(key) == KEY_QUITS;
     if (quit_key && start_up_notice_unseen()) {
         if (session.notice_painted)
             dismiss_notice();
@@ -260,7 +262,8 @@ static void handle_key()
         session.consent.overwrite_unread_file = true;
     if (!start_up_notice_unpainted())
         dismiss_notice();
-    act_on_key(key);
+    if (quit_key)
+        save_and_quit();
 }
 
 // A level file that exists but could not be read is named with the reason,

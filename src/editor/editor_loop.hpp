@@ -10,10 +10,6 @@ void draw_first_frame();
 // folder is searched for copies here, after the first frame is out.
 void show_start_up_notices();
 
-// What the quit key does: saves and ends the program, or shows the warning
-// or the failure that kept the save from happening.
-void save_and_quit();
-
 // Acts on one key at a time, repainting whenever no key is waiting.
 [[noreturn]] void editor_loop();
 

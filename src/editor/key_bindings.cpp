@@ -1,6 +1,5 @@
 #include "editor/key_bindings.hpp"
 
-#include "editor/editor_loop.hpp"
 #include "level/level_grid.hpp"
 
 #include <curses.h>
@@ -12,58 +11,44 @@ constexpr int MOST_KEYS = 5;
 // the line before it.
 struct KeyBinding {
     int keys[MOST_KEYS]; // 0 ends the list
-    void (*act)(int key);
+    KeyOutcome (*act)(int key);
     const char *keys_named;
     const char *what;
 };
 
-static void quit(int)
-{
-    save_and_quit();
-}
-
 // Letters work in either case. A digit key's digit is its code.
 static const KeyBinding KEY_BINDINGS[] = {
-    {{' ', '0'}, [](int) { set_cell(CELL_EMPTY); }, "space, 0", "empty the cell under the cursor"},
+    {{' ', '0'},
+     [](int) { return set_cell(CELL_EMPTY), KEY_EDITED; },
+     "space, 0",
+     "empty the cell under the cursor"},
     {{'1', '2', '3', '4'},
-     [](int key) { set_cell(key - '0'); },
+     [](int key) { return set_cell(key - '0'), KEY_EDITED; },
      "1 2 3 4",
      "make the cell a wall, a dot, a star or a block"},
     {{'5', '6', '7', '8', '9'},
-     [](int key) { place_piece(key - '0'); },
+     [](int key) { return place_piece(key - '0'), KEY_EDITED; },
      "5 6 7 8 9",
      "move that unique piece to the cursor; its old cell empties if it still holds the piece"},
     {{'w', 'W', KEY_UP},
-     [](int) { move_cursor(DIRECTION_UP); },
+     [](int) { return move_cursor(DIRECTION_UP), KEY_EDITED; },
      "w a s d, arrows",
      "move the cursor up, left, down or right; it wraps at the edges"},
-    {{'a', 'A', KEY_LEFT}, [](int) { move_cursor(DIRECTION_LEFT); }, nullptr, nullptr},
-    {{'s', 'S', KEY_DOWN}, [](int) { move_cursor(DIRECTION_DOWN); }, nullptr, nullptr},
-    {{'d', 'D', KEY_RIGHT}, [](int) { move_cursor(DIRECTION_RIGHT); }, nullptr, nullptr},
-    {{'f', 'F'}, [](int) { fill_dots(); }, "f", "fill every empty cell with a dot"},
-    {{'c', 'C'}, [](int) { clear_dots(); }, "c", "clear every dot"},
-    {{'q', 'Q'}, quit, "q", "save the level to the file and quit"},
+    {{'a', 'A', KEY_LEFT}, [](int) { return move_cursor(DIRECTION_LEFT), KEY_EDITED; }, nullptr, nullptr},
+    {{'s', 'S', KEY_DOWN}, [](int) { return move_cursor(DIRECTION_DOWN), KEY_EDITED; }, nullptr, nullptr},
+    {{'d', 'D', KEY_RIGHT}, [](int) { return move_cursor(DIRECTION_RIGHT), KEY_EDITED; }, nullptr, nullptr},
+    {{'f', 'F'}, [](int) { return fill_dots(), KEY_EDITED; }, "f", "fill every empty cell with a dot"},
+    {{'c', 'C'}, [](int) { return clear_dots(), KEY_EDITED; }, "c", "clear every dot"},
+    {{'q', 'Q'}, [](int) { return KEY_QUITS; }, "q", "save the level to the file and quit"},
 };
 
-static const KeyBinding *binding_of_key(int key)
+KeyOutcome act_on_key(int key)
 {
     for (const KeyBinding &binding : KEY_BINDINGS)
         for (int bound : binding.keys)
             if (bound != 0 && bound == key)
-                return &binding;
-    return nullptr;
-}
-
-void act_on_key(int key)
-{
-    if (const KeyBinding *binding = binding_of_key(key))
-        binding->act(key);
-}
-
-bool is_quit_key(int key)
-{
-    const KeyBinding *binding = binding_of_key(key);
-    return binding != nullptr && binding->act == quit;
+                return binding.act(key);
+    return KEY_DID_NOTHING;
 }
 
 // Where the text of each line begins, after the keys' names.

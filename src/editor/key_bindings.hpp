@@ -5,12 +5,13 @@
 
 #include <string>
 
-// Acts on the key, as curses returns it, by its binding: a key not bound
-// does nothing.
-void act_on_key(int key);
+// What a key did: nothing (a key not bound), an edit or a move, or asked
+// to save and quit, which the loop does.
+enum KeyOutcome { KEY_DID_NOTHING, KEY_EDITED, KEY_QUITS };
 
-// Whether the key saves and quits.
-bool is_quit_key(int key);
+// Acts on the key, as curses returns it, by its binding, and says what it
+// did.
+KeyOutcome act_on_key(int key);
 
 // The keys and what they do, a line or two each, as --help lists them.
 std::string key_help();

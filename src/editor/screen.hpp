@@ -18,7 +18,8 @@ constexpr int MIN_SCREEN_COLS = GRID_LEFT + LEVEL_COLS;
 
 // The grid, one character a cell, at screen line 1, column 1.
 extern WINDOW *level_window;
-// The legend on its lines 1 and 2; its line 0 lies under the grid's last row.
+// The legend, as the rest of the program calls this window: the legend on
+// its lines 1 and 2; its line 0 lies under the grid's last row.
 extern WINDOW *status_window;
 
 // Decided once by init_screen: the looks the editor draws with, in colour

@@ -23,9 +23,9 @@ static void start(Input *input, int fd, const char *text, std::size_t size)
 
 void input_from_fd(Input *input, int fd)
 {
-    if (!input->piece)
-        input->piece.reset(new char[PIECE_SIZE]);
-    start(input, fd, input->piece.get(), 0);
+    if (!input->chunk)
+        input->chunk.reset(new char[CHUNK_SIZE]);
+    start(input, fd, input->chunk.get(), 0);
 }
 
 void input_from_text(Input *input, const char *text, std::size_t size)
@@ -33,24 +33,33 @@ void input_from_text(Input *input, const char *text, std::size_t size)
     start(input, -1, text, size);
 }
 
-// The next piece from the descriptor, as much as one read gives. After the
-// end or a failure there is none: a terminal answers a read after Ctrl-D
-// by waiting for more.
-static bool read_piece(Input *input)
+// One read into the room given, again where a signal cut it short; at the
+// end or a failure the input has ended, with the failure's errno.
+static ssize_t read_into(Input *input, char *room, std::size_t size)
 {
-    if (input->fd < 0 || input->ended)
-        return false;
     ssize_t got;
     do
-        got = read(input->fd, input->piece.get(), PIECE_SIZE);
+        got = read(input->fd, room, size);
     while (got < 0 && errno == EINTR);
     if (got <= 0) {
         input->ended = true;
         input->error = got < 0 ? errno : 0;
-        return false;
     }
-    input->next = input->piece.get();
-    input->end = input->piece.get() + got;
+    return got;
+}
+
+// The next chunk from the descriptor, as much as one read gives. After the
+// end or a failure there is none: a terminal answers a read after Ctrl-D
+// by waiting for more.
+static bool read_chunk(Input *input)
+{
+    if (input->fd < 0 || input->ended)
+        return false;
+    ssize_t got = read_into(input, input->chunk.get(), CHUNK_SIZE);
+    if (got <= 0)
+        return false;
+    input->next = input->chunk.get();
+    input->end = input->chunk.get() + got;
     return true;
 }
 
@@ -58,19 +67,12 @@ bool whole_in_hand(Input *input)
 {
     if (input->fd < 0)
         return true;
-    char *const room_end = input->piece.get() + PIECE_SIZE;
+    char *const room_end = input->chunk.get() + CHUNK_SIZE;
     while (!input->ended && input->end < room_end) {
-        ssize_t got;
-        char *const write_at = input->piece.get() + (input->end - input->piece.get());
-        do
-            got = read(input->fd, write_at, static_cast<std::size_t>(room_end - write_at));
-        while (got < 0 && errno == EINTR);
-        if (got <= 0) {
-            input->ended = true;
-            input->error = got < 0 ? errno : 0;
-        } else {
+        char *const write_at = input->chunk.get() + (input->end - input->chunk.get());
+        ssize_t got = read_into(input, write_at, static_cast<std::size_t>(room_end - write_at));
+        if (got > 0)
             input->end += got;
-        }
     }
     return input->ended && input->error == 0;
 }
@@ -93,7 +95,7 @@ void take_in_hand(Input *input, std::size_t count)
 
 int take(Input *input)
 {
-    if (input->next == input->end && !read_piece(input))
+    if (input->next == input->end && !read_chunk(input))
         return EOF;
     keep_marked(input, input->next + 1);
     int ch = static_cast<unsigned char>(*input->next++);
@@ -159,14 +161,14 @@ void skip_blanks(Input *input)
         keep_marked(input, at);
         input->offset += at - input->next;
         input->next = at;
-        if (input->next != input->end || !read_piece(input))
+        if (input->next != input->end || !read_chunk(input))
             return;
     }
 }
 
-bool take_piece(Input *input, const char **data, std::size_t *size)
+bool take_chunk(Input *input, const char **data, std::size_t *size)
 {
-    if (input->next == input->end && !read_piece(input))
+    if (input->next == input->end && !read_chunk(input))
         return false;
     *data = input->next;
     *size = static_cast<std::size_t>(input->end - input->next);

@@ -1,5 +1,5 @@
 // Where a level or a picture is read from: a descriptor (standard input, a
-// FIFO or a terminal included) or a text in memory, a piece at a time, with
+// FIFO or a terminal included) or a text in memory, a chunk at a time, with
 // the place of every byte. The end of the input and a failed read are
 // remembered: nothing is read after either, so a terminal's Ctrl-D ends the
 // input once and for all.
@@ -29,10 +29,10 @@ struct Input {
     char marked[MARKED_BYTES];
     // Where the reads from the descriptor go: allocated by input_from_fd,
     // the first time, so that an Input is a local like any other.
-    std::unique_ptr<char[]> piece;
+    std::unique_ptr<char[]> chunk;
 };
 
-constexpr std::size_t PIECE_SIZE = 65536;
+constexpr std::size_t CHUNK_SIZE = 65536;
 
 // Starts reading what is left to read from a descriptor.
 void input_from_fd(Input *input, int fd);
@@ -44,16 +44,16 @@ int take(Input *input);
 // Puts back the byte just taken (EOF puts back nothing).
 void put_back(Input *input, int ch);
 // Takes the blanks (space, tab, line end, vertical tab, form feed,
-// carriage return) up to the next byte that is none, or the end; a piece
+// carriage return) up to the next byte that is none, or the end; a chunk
 // at a time.
 void skip_blanks(Input *input);
 
-// What has not been taken yet of the piece in hand, or else the next piece,
+// What has not been taken yet of the chunk in hand, or else the next chunk,
 // taken whole, its lines counted: false at the end of the input or after a
 // failed read.
-bool take_piece(Input *input, const char **data, std::size_t *size);
+bool take_chunk(Input *input, const char **data, std::size_t *size);
 
-// Reads on, as long as the piece has room, until the input ends: true when
+// Reads on, as long as the chunk has room, until the input ends: true when
 // all that is left of it is then in hand (next to end), none of it taken.
 // Only at the start of a descriptor's input, before anything is taken; a
 // text in memory is always whole in hand.

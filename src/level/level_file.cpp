@@ -24,11 +24,6 @@ static bool is_digit(int ch)
 // number begins with, or the end of the input (or a failed read).
 enum NumberRead { NUMBER, LONE_SIGN, NO_NUMBER, NO_MORE };
 
-// Reads one integer the way "%d" does: blanks skipped, an optional sign,
-// then digits. The character that stops it is left unread, so after a
-// failure on anything but a lone sign every later read fails as well. Unlike
-// "%d", an out-of-range number saturates and is consumed whole (*clamped
-// says so). *start is where the number, or what it failed on, begins.
 // The 32-bit value of a magnitude and sign: a number beyond 32 bits is
 // clamped to the nearest 32-bit value.
 static void store(std::int64_t magnitude, bool negative, std::int32_t *value, bool *clamped)
@@ -43,7 +38,7 @@ static void store(std::int64_t magnitude, bool negative, std::int32_t *value, bo
 }
 
 // The common case at the speed of memory: a number of at most ten digits
-// that ends before the piece in hand does. Takes it and returns true, or
+// that ends before the chunk in hand does. Takes it and returns true, or
 // takes nothing and returns false.
 static bool read_number_in_hand(Input *input, std::int32_t *value, bool *clamped)
 {
@@ -64,6 +59,11 @@ static bool read_number_in_hand(Input *input, std::int32_t *value, bool *clamped
     return true;
 }
 
+// Reads one integer the way "%d" does: blanks skipped, an optional sign,
+// then digits. The character that stops it is left unread, so after a
+// failure on anything but a lone sign every later read fails as well. Unlike
+// "%d", an out-of-range number saturates and is consumed whole (*clamped
+// says so). *start is where the number, or what it failed on, begins.
 static NumberRead read_number(Input *input, std::int32_t *value, Place *start, bool *clamped)
 {
     skip_blanks(input);
@@ -132,10 +132,6 @@ static Place place_in_marked(const Input *input, long count)
     return place;
 }
 
-// Compares what was taken since the mark with what a save writes there,
-// as far as it has been the same. The bytes taken are never fewer than
-// those wanted, short of the first difference (a number is never written
-// shorter than it reads), so it is among the bytes kept.
 // What a save writes from the end of the number before a cell to the end
 // of the cell's own.
 struct CellForm {
@@ -156,6 +152,10 @@ static CellForm form_of_cell(int row, int col, std::int32_t value)
     return form;
 }
 
+// Compares what was taken since the mark with what a save writes there,
+// as far as it has been the same. The bytes taken are never fewer than
+// those wanted, short of the first difference (a number is never written
+// shorter than it reads), so it is among the bytes kept.
 static void check_form(Input *input, ReadReport *report, const CellForm &form)
 {
     const char *wanted = form.bytes;
@@ -356,7 +356,7 @@ static bool read_own_form(Input *input, Grid &grid, Position *pieces, ReadReport
         }
     const char *text;
     std::size_t size;
-    take_piece(input, &text, &size);
+    take_chunk(input, &text, &size);
     return true;
 }
 

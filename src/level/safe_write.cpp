@@ -124,12 +124,12 @@ static int copy_all(int from, int to)
         return 0;
     if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
         return errno;
-    static Input input;
+    Input input;
     input_from_fd(&input, from);
-    const char *piece;
+    const char *chunk;
     std::size_t size;
-    while (take_piece(&input, &piece, &size))
-        if (int error = write_all(to, piece, size))
+    while (take_chunk(&input, &chunk, &size))
+        if (int error = write_all(to, chunk, size))
             return error;
     return input.error;
 }
@@ -263,10 +263,11 @@ static int reserve_room(int fd, off_t length, off_t old_size)
     return check_room(length, old_size, space, geteuid());
 }
 
+static const char *const FILE_LEFT_WORDS[] = {"", "cut short", "left too long", "not flushed"};
+
 const char *words_for(FileLeft left)
 {
-    static const char *const WORDS[] = {"", "cut short", "left too long", "not flushed"};
-    return WORDS[left];
+    return FILE_LEFT_WORDS[left];
 }
 
 // For what a rename would break or could not keep as it is. A FIFO nobody

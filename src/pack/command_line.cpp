@@ -56,11 +56,11 @@ std::string listing_of(const CommandEntry &command)
     return listing;
 }
 
-int usage_error(const CommandEntry &command, const std::string &why)
+CommandResult usage_error(const CommandEntry &command, const std::string &why)
 {
     std::fprintf(stderr, "quorvella-edit: %s\nUsage: quorvella-edit %s\n", why.c_str(),
                  usage_of(command).c_str());
-    return 2;
+    return COMMAND_FAILED;
 }
 
 static const OptionEntry *option_named(const CommandEntry &command, const std::string &name)
@@ -71,8 +71,8 @@ static const OptionEntry *option_named(const CommandEntry &command, const std::s
     return nullptr;
 }
 
-static int take_value(const CommandEntry &command, const OptionEntry &option, const std::string &value,
-                      Arguments *parsed)
+static CommandResult take_value(const CommandEntry &command, const OptionEntry &option,
+                                const std::string &value, Arguments *parsed)
 {
     const std::string values = " (" + values_of(option) + ")";
     if (value.empty())
@@ -80,13 +80,13 @@ static int take_value(const CommandEntry &command, const OptionEntry &option, co
     for (const FormatEntry *row = option.values; row->name != nullptr; row++)
         if (value == row->name) {
             parsed->options.emplace_back(&option, row);
-            return 0;
+            return COMMAND_DONE;
         }
     return usage_error(command, "unknown format " + printable(value) + values);
 }
 
-static int take_option(const CommandEntry &command, const std::string &arg, int *next, int count, char **args,
-                       Arguments *parsed)
+static CommandResult take_option(const CommandEntry &command, const std::string &arg, int *next, int count,
+                                 char **args, Arguments *parsed)
 {
     const std::size_t equals = arg.find('=');
     const OptionEntry *option = option_named(command, arg.substr(0, equals));
@@ -94,14 +94,14 @@ static int take_option(const CommandEntry &command, const std::string &arg, int 
         return usage_error(command, "unknown option " + printable(arg));
     if (option->values == nullptr) {
         parsed->options.emplace_back(option, nullptr);
-        return 0;
+        return COMMAND_DONE;
     }
     if (equals != std::string::npos)
         return take_value(command, *option, arg.substr(equals + 1), parsed);
     return take_value(command, *option, *next + 1 < count ? args[++*next] : "", parsed);
 }
 
-int parse_command(const CommandEntry &command, int count, char **args, Arguments *parsed)
+CommandResult parse_command(const CommandEntry &command, int count, char **args, Arguments *parsed)
 {
     bool options_ended = false;
     for (int i = 0; i < count; i++) {
@@ -110,10 +110,10 @@ int parse_command(const CommandEntry &command, int count, char **args, Arguments
             parsed->files.push_back(arg);
         else if (arg == "--")
             options_ended = true;
-        else if (int status = take_option(command, arg, &i, count, args, parsed))
-            return status;
+        else if (CommandResult result = take_option(command, arg, &i, count, args, parsed))
+            return result;
     }
     const int named = static_cast<int>(parsed->files.size());
     bool right = command.files == AT_LEAST_ONE_FILE ? named > 0 : named == command.files;
-    return right ? 0 : usage_error(command, "wrong number of files");
+    return right ? COMMAND_DONE : usage_error(command, "wrong number of files");
 }

@@ -35,6 +35,12 @@ bool args_has(const Arguments &arguments, const char *option);
 // The row of the value the option was given last; nullptr where it was not.
 const FormatEntry *args_get(const Arguments &arguments, const char *option);
 
+// What a command came to, which is its exit status: done; found what the
+// user is to be told of (an error in a level, levels that differ, a picture
+// with errors, a level that cannot be printed); or failed (a usage error, a
+// file the command cannot read or write, output that cannot be written).
+enum CommandResult { COMMAND_DONE = 0, COMMAND_FOUND = 1, COMMAND_FAILED = 2 };
+
 // How many files a command names: exactly so many, at least one, or any
 // arguments at all, which it does not read (--help, --version).
 constexpr int AT_LEAST_ONE_FILE = -1;
@@ -46,7 +52,7 @@ struct CommandEntry {
     const char *operands; // "LEVEL_FILE...", as the usage names them
     OptionEntry options[MOST_OPTIONS];
     int files;
-    int (*run)(const CommandEntry &command, const Arguments &arguments);
+    CommandResult (*run)(const CommandEntry &command, const Arguments &arguments);
 };
 
 // "gcc|github|json": the names of an option's values.
@@ -61,13 +67,13 @@ std::string usage_of(const CommandEntry &command);
 // "--check --format gcc".
 std::string listing_of(const CommandEntry &command);
 
-// "quorvella-edit: WHY" and the command's usage on standard error; the
-// status of a usage error, 2.
-int usage_error(const CommandEntry &command, const std::string &why);
+// "quorvella-edit: WHY" and the command's usage on standard error;
+// COMMAND_FAILED.
+CommandResult usage_error(const CommandEntry &command, const std::string &why);
 
 // Reads the command's options (anywhere before "--", a value after '=' or
-// as the next argument) and files ("-" alone is standard input). Returns 0,
-// or the usage error's status once it is said.
-int parse_command(const CommandEntry &command, int count, char **args, Arguments *parsed);
+// as the next argument) and files ("-" alone is standard input). Returns
+// COMMAND_DONE, or COMMAND_FAILED once the usage error is said.
+CommandResult parse_command(const CommandEntry &command, int count, char **args, Arguments *parsed);
 
 #endif

@@ -137,10 +137,11 @@ static bool is_folder(const std::string &path)
 }
 
 // The files --check judges: each operand, a folder as the level files under
-// it. Returns 0, or 2 once a folder with no level file is said.
-static int levels_named(const std::vector<std::string> &operands, std::vector<LevelNamed> *levels)
+// it. Returns COMMAND_DONE, or COMMAND_FAILED once a folder with no level
+// file is said.
+static CommandResult levels_named(const std::vector<std::string> &operands, std::vector<LevelNamed> *levels)
 {
-    int status = 0;
+    CommandResult result = COMMAND_DONE;
     for (const std::string &operand : operands) {
         if (!is_folder(operand)) {
             levels->push_back({operand, 0});
@@ -151,10 +152,10 @@ static int levels_named(const std::vector<std::string> &operands, std::vector<Le
         if (levels->size() == before) {
             std::fprintf(stderr, "quorvella-edit: no level file (*.lvl) in the folder %s\n",
                          printable(operand).c_str());
-            status = 2;
+            result = COMMAND_FAILED;
         }
     }
-    return status;
+    return result;
 }
 
 // The file is judged in the one pass that reads it, however long it is.
@@ -181,13 +182,13 @@ static bool check_file(const LevelNamed &level, const FormatEntry &format, bool 
     return counts;
 }
 
-int run_check(const CommandEntry &command, const Arguments &arguments)
+CommandResult run_check(const CommandEntry &command, const Arguments &arguments)
 {
     if (names_standard_input_twice(arguments.files))
         return usage_error(command, "standard input (-) named twice");
     std::vector<LevelNamed> levels;
-    if (int status = levels_named(arguments.files, &levels))
-        return status;
+    if (CommandResult result = levels_named(arguments.files, &levels))
+        return result;
     const FormatEntry *chosen = args_get(arguments, "--format");
     const FormatEntry &format = chosen != nullptr ? *chosen : CHECK_FORMATS[0];
     if (format.opening != nullptr)
@@ -198,25 +199,25 @@ int run_check(const CommandEntry &command, const Arguments &arguments)
         counts = check_file(level, format, args_has(arguments, "--strict"), &first) || counts;
     if (format.closing != nullptr)
         write_output(format.closing(!first));
-    return counts ? 1 : 0;
+    return counts ? COMMAND_FOUND : COMMAND_DONE;
 }
 
 // ---- --print ---------------------------------------------------------------
 
-int run_print(const CommandEntry &, const Arguments &arguments)
+CommandResult run_print(const CommandEntry &, const Arguments &arguments)
 {
     const std::string &path = arguments.files[0];
     ReadReport report;
     Grid grid;
     if (int error = read_level_file(path, READ_GRID, grid, &report)) {
         say_cannot("read", path, error);
-        return 1;
+        return COMMAND_FOUND;
     }
     if (const FormatEntry *format = args_get(arguments, "--format"))
         write_output(format->picture(grid, path));
     else
         print_level(grid);
-    return 0;
+    return COMMAND_DONE;
 }
 
 // ---- --diff ----------------------------------------------------------------
@@ -236,26 +237,27 @@ static bool load_to_compare(const std::string &path, Grid &grid)
     return true;
 }
 
-int run_diff(const CommandEntry &command, const Arguments &arguments)
+CommandResult run_diff(const CommandEntry &command, const Arguments &arguments)
 {
     if (names_standard_input_twice(arguments.files))
         return usage_error(command, "standard input (-) named twice");
     Grid old_grid;
     Grid new_grid;
     if (!load_to_compare(arguments.files[0], old_grid) || !load_to_compare(arguments.files[1], new_grid))
-        return 2;
+        return COMMAND_FAILED;
     std::vector<CellChange> changes = compare_grids(old_grid, new_grid);
     for (const CellChange &change : changes)
         write_output("row " + std::to_string(change.row + 1) + ", column " + std::to_string(change.col + 1) +
                      ": " + std::to_string(change.from) + " -> " + std::to_string(change.to) + "\n");
-    return changes.empty() ? 0 : 1;
+    return changes.empty() ? COMMAND_DONE : COMMAND_FOUND;
 }
 
 // ---- --from-text -----------------------------------------------------------
 
-// A picture, or standard input, into the grid. Returns 0, 1 for a picture
-// with errors (said on standard error), or 2 when it cannot be read.
-static int read_picture_file(const std::string &path, Grid &grid)
+// A picture, or standard input, into the grid: COMMAND_FOUND for a picture
+// with errors (said on standard error), COMMAND_FAILED for one that cannot
+// be read.
+static CommandResult read_picture_file(const std::string &path, Grid &grid)
 {
     int fd = -1;
     int error = open_input(path, &fd);
@@ -269,23 +271,23 @@ static int read_picture_file(const std::string &path, Grid &grid)
     }
     if (error != 0) {
         say_cannot("read", path, error);
-        return 2;
+        return COMMAND_FAILED;
     }
     for (const Finding &finding : errors)
         std::fputs((printable(path) + ":" + placed(finding) + "\n").c_str(), stderr);
-    return errors.empty() ? 0 : 1;
+    return errors.empty() ? COMMAND_DONE : COMMAND_FOUND;
 }
 
-int run_from_text(const CommandEntry &, const Arguments &arguments)
+CommandResult run_from_text(const CommandEntry &, const Arguments &arguments)
 {
     const std::string &level = arguments.files[1];
     Grid grid;
-    if (int status = read_picture_file(arguments.files[0], grid))
-        return status;
+    if (CommandResult result = read_picture_file(arguments.files[0], grid))
+        return result;
     // "-" is standard output, byte for byte what a save would write.
     if (level == "-") {
         write_output(format_grid(grid));
-        return 0;
+        return COMMAND_DONE;
     }
     FileLeft left = FILE_AS_IT_WAS;
     if (int error = write_level_file(level.c_str(), grid, &left)) {
@@ -293,7 +295,7 @@ int run_from_text(const CommandEntry &, const Arguments &arguments)
         if (left != FILE_AS_IT_WAS)
             std::fprintf(stderr, "quorvella-edit: %s is %s: write it again\n", printable(level).c_str(),
                          words_for(left));
-        return 2;
+        return COMMAND_FAILED;
     }
-    return 0;
+    return COMMAND_DONE;
 }
