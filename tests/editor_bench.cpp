@@ -33,19 +33,21 @@ double ms_since(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Microseconds from sending the key until the cursor shows at (13, col).
-double key_to_screen_us(EditorTerminal &term, char key, int col)
+// Milliseconds from sending the keys until the screen shows what is
+// waited for, timed when it first does, before the terminal is read on to
+// its quiet.
+template <typename Shown>
+double ms_until(EditorTerminal &term, const std::string &keys, Shown shown)
 {
     Clock::time_point sent = Clock::now();
-    Clock::time_point seen = sent;
-    term.type(std::string(1, key));
+    double took = -1;
+    term.send(keys);
     term.wait_for([&] {
-        bool there = term.cell(13, col) == CURSOR;
-        if (there && seen == sent)
-            seen = Clock::now();
-        return there;
+        if (took < 0 && shown())
+            took = ms_since(sent);
+        return took >= 0;
     });
-    return std::chrono::duration<double, std::micro>(seen - sent).count();
+    return took;
 }
 
 // The same number of bytes through the same kind of terminal to a program
@@ -133,25 +135,13 @@ void check_a_pack(int files)
                 cat, check / cat);
 }
 
-// Processor time the process has had, in nanoseconds, finer than the
-// clock ticks of /proc/PID/stat.
-double cpu_ns(pid_t pid)
+// A figure of /proc/PID/FILE: the number after the key, or the first.
+double proc_figure(pid_t pid, const char *file, const std::string &key = "")
 {
-    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
-    double ns = 0;
-    schedstat >> ns;
-    return ns;
-}
-
-// The most memory the process has had resident, in kilobytes.
-long peak_kb(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::ifstream status("/proc/" + std::to_string(pid) + "/" + file);
     std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return 0;
+    while (std::getline(status, line) && line.rfind(key, 0) != 0) {}
+    return std::atof(line.c_str() + key.size());
 }
 
 std::string screen_text(const EditorTerminal &term)
@@ -162,20 +152,20 @@ std::string screen_text(const EditorTerminal &term)
     return text;
 }
 
-// A peer of the editor: how it is started on the level, what says its first
-// frame is out, and two keys that change the screen and undo each other.
+// A peer of the editor: how it is started on the level, a text its first
+// frame shows, and two keys that change the screen and undo each other.
 struct Peer {
     const char *name;
-    const char *program; // nullptr: quorvella-edit
+    const char *program; // "": quorvella-edit
     std::vector<std::string> args;
-    const char *first_frame_shows; // on the last line but one, or nullptr: the cursor at (13, 13)
-    std::string start_keys, key, undo_key;
+    const char *first_frame_shows, *key, *undo_key;
 };
 
-struct PeerFigures {
-    std::vector<double> first_frame_ms, first_frame_cpu_ms, key_us, key_cpu_us;
-    std::vector<long> peak_kb;
-};
+// What is measured of each start of a peer: the first frame's time, its
+// processor time (from schedstat, finer than clock ticks) and the peak of
+// resident memory, then a key's processor time and the time until the
+// screen shows it, each timed when the screen first shows it.
+enum { FIRST_FRAME_MS, FIRST_FRAME_CPU_MS, PEAK_KB, KEY_CPU_US, KEY_US, FIGURES };
 
 double median(std::vector<double> values)
 {
@@ -183,52 +173,32 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// One start of the peer and keys typed into it, each waited for on screen.
-void measure_peer(const Peer &peer, int keys, PeerFigures *figures)
+void measure_peer(const Peer &peer, int keys, std::vector<double> *figures)
 {
     Launch launch;
-    if (peer.program != nullptr)
-        launch.program = peer.program;
-    // Each time is taken when the screen first shows the change, before
-    // the terminal is read on to its quiet.
+    launch.program = peer.program;
     Clock::time_point start = Clock::now();
-    Clock::time_point seen = start;
-    double cpu_at_first_frame = 0;
     EditorTerminal term(peer.args, 40, 80, launch);
-    bool out = term.wait_for([&] {
-        bool shown = peer.first_frame_shows == nullptr
-                         ? term.cell(13, 13) == CURSOR
-                         : screen_text(term).find(peer.first_frame_shows) != std::string::npos;
-        if (shown && seen == start) {
-            seen = Clock::now();
-            cpu_at_first_frame = cpu_ns(term.pid());
-        }
-        return shown;
+    double cpu_ns = 0;
+    const double started_ms = ms_since(start);
+    double first_frame_ms = ms_until(term, "", [&] {
+        cpu_ns = proc_figure(term.pid(), "schedstat");
+        return screen_text(term).find(peer.first_frame_shows) != std::string::npos;
     });
-    if (!out)
+    if (first_frame_ms < 0)
         return;
-    figures->first_frame_ms.push_back(std::chrono::duration<double, std::milli>(seen - start).count());
-    figures->first_frame_cpu_ms.push_back(cpu_at_first_frame / 1e6);
-    figures->peak_kb.push_back(peak_kb(term.pid()));
-    term.type(peer.start_keys);
+    figures[FIRST_FRAME_MS].push_back(started_ms + first_frame_ms);
+    figures[FIRST_FRAME_CPU_MS].push_back(cpu_ns / 1e6);
+    figures[PEAK_KB].push_back(proc_figure(term.pid(), "status", "VmHWM:"));
     term.pump(300);
-    double cpu_before = cpu_ns(term.pid());
+    cpu_ns = proc_figure(term.pid(), "schedstat");
     for (int i = 0; i < keys; i++) {
         std::string before = screen_text(term);
-        Clock::time_point sent = Clock::now();
-        Clock::time_point changed = sent;
-        term.send(i % 2 == 0 ? peer.key : peer.undo_key);
-        if (!term.wait_for([&] {
-                bool shown = screen_text(term) != before;
-                if (shown && changed == sent)
-                    changed = Clock::now();
-                return shown;
-            }))
-            return;
-        figures->key_us.push_back(std::chrono::duration<double, std::micro>(changed - sent).count());
+        figures[KEY_US].push_back(1000 * ms_until(term, i % 2 == 0 ? peer.key : peer.undo_key,
+                                                  [&] { return screen_text(term) != before; }));
     }
     term.pump(100);
-    figures->key_cpu_us.push_back((cpu_ns(term.pid()) - cpu_before) / 1e3 / keys);
+    figures[KEY_CPU_US].push_back((proc_figure(term.pid(), "schedstat") - cpu_ns) / 1e3 / keys);
 }
 
 // The editor beside nano and vim in one run, their starts and keys
@@ -236,27 +206,29 @@ void measure_peer(const Peer &peer, int keys, PeerFigures *figures)
 void beside_peers()
 {
     const Peer peers[] = {
-        {"quorvella-edit", nullptr, {"bench-level"}, nullptr, "", "d", "a"},
-        {"nano", "/usr/bin/nano", {"-I", "bench-level"}, "^X Exit", "", "x", "\x7f"},
-        {"vim", "/usr/bin/vim", {"-u", "NONE", "-N", "bench-level"}, "1654B", "i", "x", "\x7f"},
+        {"quorvella-edit", "", {"bench-level"}, "F/C/Q", "d", "a"},
+        {"nano", "/usr/bin/nano", {"-I", "bench-level"}, "^X Exit", "x", "\x7f"},
+        {"vim",
+         "/usr/bin/vim",
+         {"-u", "NONE", "-N", "-n", "+startinsert", "bench-level"},
+         "INSERT",
+         "x",
+         "\x7f"},
     };
-    PeerFigures figures[3];
+    std::vector<double> figures[3][FIGURES];
     for (int round = 0; round < 10; round++)
         for (int at = 0; at < 3; at++)
-            if (peers[at].program == nullptr || access(peers[at].program, X_OK) == 0)
-                measure_peer(peers[at], 50, &figures[at]);
-    for (int at = 0; at < 3; at++) {
-        const PeerFigures &got = figures[at];
-        if (got.first_frame_ms.empty()) {
+            if (*peers[at].program == 0 || access(peers[at].program, X_OK) == 0)
+                measure_peer(peers[at], 50, figures[at]);
+    for (int at = 0; at < 3; at++)
+        if (figures[at][FIRST_FRAME_MS].empty())
             std::printf("%-14s not measured (not installed?)\n", peers[at].name);
-            continue;
-        }
-        std::printf("%-14s first frame %.2f ms, %.2f ms of processor, %ld kB peak; a key %.0f us of "
-                    "processor, on screen after %.0f us\n",
-                    peers[at].name, median(got.first_frame_ms), median(got.first_frame_cpu_ms),
-                    *std::max_element(got.peak_kb.begin(), got.peak_kb.end()), median(got.key_cpu_us),
-                    median(got.key_us));
-    }
+        else
+            std::printf(
+                "%-14s first frame %.2f ms, %.2f ms of processor, %.0f kB peak; a key %.0f us of processor, "
+                "on screen after %.0f us\n",
+                peers[at].name, median(figures[at][FIRST_FRAME_MS]), median(figures[at][FIRST_FRAME_CPU_MS]),
+                median(figures[at][PEAK_KB]), median(figures[at][KEY_CPU_US]), median(figures[at][KEY_US]));
 }
 
 } // namespace
@@ -295,7 +267,8 @@ int main(int argc, char **argv)
     std::size_t bytes_before = term.output().size();
     long writes_before = term.write_calls();
     for (int i = 0; i < 200; i++)
-        latencies.push_back(key_to_screen_us(term, i % 2 == 0 ? 'd' : 'a', i % 2 == 0 ? 14 : 13));
+        latencies.push_back(1000 * ms_until(term, i % 2 == 0 ? "d" : "a",
+                                            [&] { return term.cell(13, i % 2 == 0 ? 14 : 13) == CURSOR; }));
     std::sort(latencies.begin(), latencies.end());
     std::printf(
         "key to screen: median %.0f us, 90th percentile %.0f us, over %zu keys; per key %.1f bytes in "

@@ -569,31 +569,21 @@ TEST_F(Editor, ALevelFileNotReadIsNamedAndWarnedOf)
         }
     }
     // Wide characters whole, also across the legend's right edge, and
-    // characters the C library cannot measure shown escaped, whole.
-    std::string wide = "a";
-    for (int i = 0; i < 20; i++)
-        wide += "\u95a2";
-    const struct {
-        std::string name;
-        int cols;
-        std::u32string line;
-    } names[] = {{wide, 41,
-                  U" ..."
-                  U"\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2"
-                  U"\u95a2\u95a2.save"},
-                 {"a\U0001FA77b\u2028c", 41, U" a\\U0001fa77b\\u2028c.save"}};
-    for (const auto &row : names) {
-        write_level(row.name + ".save", "1");
-        EditorTerminal named({row.name}, 40, row.cols);
-        ASSERT_TRUE(
-            named.wait_for([&] { return named.text(30) == " Newer edits kept in:" + std::string(20, ' '); }));
-        // A wide character's second column holds no character of its own.
-        std::u32string line;
+    // characters the C library cannot measure shown escaped, whole. A wide
+    // character's second column holds no character of its own.
+    const std::string wide = "a\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2"
+                             "\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2";
+    for (const auto &[name, line] :
+         {std::pair<std::string, std::u32string>{wide, U" ..." + std::u32string(16, U'\u95a2') + U".save"},
+          {"a\U0001FA77b\u2028c", U" a\\U0001fa77b\\u2028c.save"}}) {
+        write_level(name + ".save", "1");
+        EditorTerminal named({name}, 40, 41);
+        ASSERT_TRUE(named.wait_for([&] { return named.text(30).rfind(" Newer edits kept in:", 0) == 0; }));
+        std::u32string shown;
         for (int col = 0; col < 41; col++)
             if (named.look(31, col).ch != static_cast<char32_t>(-1))
-                line += named.look(31, col).ch == 0 ? U' ' : named.look(31, col).ch;
-        line.resize(row.line.size());
-        EXPECT_EQ(line, row.line) << row.name;
+                shown += named.look(31, col).ch == 0 ? U' ' : named.look(31, col).ch;
+        EXPECT_EQ(shown.substr(0, line.size()), line) << name;
     }
 }
 

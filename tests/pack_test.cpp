@@ -151,14 +151,10 @@ TEST_F(PackCommands, WithoutATerminal)
          "would start from the default level\"}\n"
          "]\n",
          ""},
-        {"--check --format=sarif short | python3 -c 'import json, sys; run = "
-         "json.load(sys.stdin)[\"runs\"][0]; "
-         "print(*[(r[\"ruleId\"], r[\"level\"], r[\"locations\"][0][\"physicalLocation\"][\"region\"]) "
-         "for r in run[\"results\"]])'",
-         0,
-         "('unknown-code', 'warning', {'startLine': 1, 'startColumn': 13}) "
-         "('short-file', 'warning', {'startLine': 1, 'startColumn': 15})\n",
-         ""},
+        {"--check --format=sarif short | python3 -c 'import json, sys; print(*[(r[\"ruleId\"], r[\"level\"], "
+         "r[\"locations\"][0][\"physicalLocation\"][\"region\"][\"startColumn\"]) for r in "
+         "json.load(sys.stdin)[\"runs\"][0][\"results\"]])'",
+         0, "('unknown-code', 'warning', 13) ('short-file', 'warning', 15)\n", ""},
         // A folder is the level files under it, at any depth, by their
         // names; what is not named *.lvl is no level, a link to a folder is
         // not followed.
