@@ -1,10 +1,8 @@
 // Measures the editor through the same terminal as the tests: processor
-// time and bytes while idle, the time from a key to its effect on screen, a
-// burst of keys after a long idle, a paste of many keys, a storm of
-// resizes, and --check over a pack of levels. Each load is printed beside
-// its floor, measured in the same run.
-// resizes, --check over a pack of levels, and the start and the keys
-// beside nano and vim.
+// time and bytes while idle, a burst of keys after a long idle, a paste of
+// many keys, a storm of resizes, --check over a pack of levels, each beside
+// its floor measured in the same run; and its start and keys beside nano
+// and vim.
 // Usage: editor_bench [--peers]   (prints one line per measure; exits 1 if
 // a key was lost or acted on twice; --peers: only beside nano and vim)
 #include "terminal.hpp"
@@ -163,9 +161,10 @@ struct Peer {
 
 // What is measured of each start of a peer: the first frame's time, its
 // processor time (from schedstat, finer than clock ticks) and the peak of
-// resident memory, then a key's processor time and the time until the
-// screen shows it, each timed when the screen first shows it.
-enum { FIRST_FRAME_MS, FIRST_FRAME_CPU_MS, PEAK_KB, KEY_CPU_US, KEY_US, FIGURES };
+// resident memory, then a key's processor time, the time until the screen
+// shows it (each time taken when the screen first shows it) and the bytes
+// and writes a key takes.
+enum { FIRST_FRAME_MS, FIRST_FRAME_CPU_MS, PEAK_KB, KEY_CPU_US, KEY_US, KEY_BYTES, KEY_WRITES, FIGURES };
 
 double median(std::vector<double> values)
 {
@@ -192,6 +191,8 @@ void measure_peer(const Peer &peer, int keys, std::vector<double> *figures)
     figures[PEAK_KB].push_back(proc_figure(term.pid(), "status", "VmHWM:"));
     term.pump(300);
     cpu_ns = proc_figure(term.pid(), "schedstat");
+    const auto bytes = static_cast<double>(term.output().size());
+    const auto writes = static_cast<double>(term.write_calls());
     for (int i = 0; i < keys; i++) {
         std::string before = screen_text(term);
         figures[KEY_US].push_back(1000 * ms_until(term, i % 2 == 0 ? peer.key : peer.undo_key,
@@ -199,6 +200,8 @@ void measure_peer(const Peer &peer, int keys, std::vector<double> *figures)
     }
     term.pump(100);
     figures[KEY_CPU_US].push_back((proc_figure(term.pid(), "schedstat") - cpu_ns) / 1e3 / keys);
+    figures[KEY_BYTES].push_back((static_cast<double>(term.output().size()) - bytes) / keys);
+    figures[KEY_WRITES].push_back((static_cast<double>(term.write_calls()) - writes) / keys);
 }
 
 // The editor beside nano and vim in one run, their starts and keys
@@ -226,9 +229,10 @@ void beside_peers()
         else
             std::printf(
                 "%-14s first frame %.2f ms, %.2f ms of processor, %.0f kB peak; a key %.0f us of processor, "
-                "on screen after %.0f us\n",
+                "on screen after %.0f us, %.1f bytes in %.2f writes\n",
                 peers[at].name, median(figures[at][FIRST_FRAME_MS]), median(figures[at][FIRST_FRAME_CPU_MS]),
-                median(figures[at][PEAK_KB]), median(figures[at][KEY_CPU_US]), median(figures[at][KEY_US]));
+                median(figures[at][PEAK_KB]), median(figures[at][KEY_CPU_US]), median(figures[at][KEY_US]),
+                median(figures[at][KEY_BYTES]), median(figures[at][KEY_WRITES]));
 }
 
 } // namespace
@@ -261,21 +265,6 @@ int main(int argc, char **argv)
     double idle_cpu = term.cpu_seconds() - cpu_before;
     std::printf("idle: %.2f%% of a processor, %zu bytes sent, over %d ms\n", 100 * idle_cpu * 1000 / idle_ms,
                 idle_bytes, idle_ms);
-
-    std::vector<double> latencies;
-    latencies.reserve(200);
-    std::size_t bytes_before = term.output().size();
-    long writes_before = term.write_calls();
-    for (int i = 0; i < 200; i++)
-        latencies.push_back(1000 * ms_until(term, i % 2 == 0 ? "d" : "a",
-                                            [&] { return term.cell(13, i % 2 == 0 ? 14 : 13) == CURSOR; }));
-    std::sort(latencies.begin(), latencies.end());
-    std::printf(
-        "key to screen: median %.0f us, 90th percentile %.0f us, over %zu keys; per key %.1f bytes in "
-        "%.2f writes\n",
-        latencies[latencies.size() / 2], latencies[latencies.size() * 9 / 10], latencies.size(),
-        static_cast<double>(term.output().size() - bytes_before) / 200.0,
-        static_cast<double>(term.write_calls() - writes_before) / 200.0);
 
     term.pump(3000);
     term.send(std::string(100, 'd'));

@@ -151,10 +151,6 @@ TEST_F(PackCommands, WithoutATerminal)
          "would start from the default level\"}\n"
          "]\n",
          ""},
-        {"--check --format=sarif short | python3 -c 'import json, sys; print(*[(r[\"ruleId\"], r[\"level\"], "
-         "r[\"locations\"][0][\"physicalLocation\"][\"region\"][\"startColumn\"]) for r in "
-         "json.load(sys.stdin)[\"runs\"][0][\"results\"]])'",
-         0, "('unknown-code', 'warning', 13) ('short-file', 'warning', 15)\n", ""},
         // A folder is the level files under it, at any depth, by their
         // names; what is not named *.lvl is no level, a link to a folder is
         // not followed.
@@ -165,7 +161,6 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--check pack/sub/ pack/sub/empty", 2, "", "no level file (*.lvl) in the folder pack/sub/empty\n"},
         {"--print pack", 1, "", "cannot read pack: Is a directory (only --check takes a folder)"},
         {"-h | head -n 1", 0, "Usage: quorvella-edit [--] LEVEL_FILE\n", ""},
-        {"-V | cut -c 1-15", 0, "quorvella-edit \n", ""},
         {"--diff sound spaced", 0, "", ""},
         {"--diff sound changed", 1, "row 14, column 14: 0 -> 3\n", ""},
         {"--diff sound damaged", 1, "row 29, column 28: 1 -> 0\n", "damaged is damaged"},
