@@ -595,9 +595,7 @@ TEST_F(Editor, AReaderThatGoesAwayFailsTheSaveOnly)
     // A writer that holds it open and says nothing: the editor says what it
     // waits for, and Ctrl-C ends the wait.
     int silent = open("level", O_RDWR);
-    Launch shell;
-    shell.errors_on_terminal = true;
-    EditorTerminal waiting({"level"}, 40, 80, shell);
+    EditorTerminal waiting({"level"}, 40, 80, Launch{"xterm-256color", false, true});
     ASSERT_TRUE(waiting.wait_for([&] {
         return waiting.text(0).rfind("quorvella-edit: waiting for level to be written (Ctrl-C", 0) == 0;
     }));

@@ -386,19 +386,17 @@ TEST_F(LevelSave, AFailedSaveOfOursIsNoChangeOnDisk)
     // The whole level written, but the longer old end not cut off, or the
     // file not flushed: each said as it is, the edits kept where they can be.
     level_grid[0][0] = CELL_STAR;
-    const struct {
-        FailingCall call;
-        std::vector<int> outcome;
-    } rows[] = {{{SYS_ftruncate, EIO}, {SAVE_FILE_CHANGED_EDITS_KEPT, FILE_LEFT_TOO_LONG}},
-                {{SYS_fsync, EIO}, {SAVE_FILE_CHANGED_EDITS_NOT_KEPT, FILE_NOT_FLUSHED}}};
-    for (const auto &row : rows) {
+    for (const auto &[call, outcome] :
+         {std::pair<FailingCall, std::vector<int>>{{SYS_ftruncate, EIO},
+                                                   {SAVE_FILE_CHANGED_EDITS_KEPT, FILE_LEFT_TOO_LONG}},
+          {{SYS_fsync, EIO}, {SAVE_FILE_CHANGED_EDITS_NOT_KEPT, FILE_NOT_FLUSHED}}}) {
         write_file("level", std::string(2000, ' '));
-        EXPECT_EQ(with_failing_calls({row.call},
-                                     [&] {
-                                         int outcome = save(OVERWRITE_CHANGED);
-                                         return std::vector<int>{outcome, file_left_by_save()};
-                                     }),
-                  row.outcome);
+        EXPECT_EQ(
+            with_failing_calls({call},
+                               [&] {
+                                   return std::vector<int>{save(OVERWRITE_CHANGED), file_left_by_save()};
+                               }),
+            outcome);
     }
     EXPECT_EQ(read_file("level.save"), format_grid(level_grid));
 }
