@@ -170,10 +170,19 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--diff - - <sound", 2, "", "standard input (-) named twice"},
         {"--from-text bad made", 1, "", "bad:1:1: error: '?' stands for no cell"},
         {"--from-text blank /dev/full", 2, "", "cannot write /dev/full: No space left on device"},
+        // A write in place that failed once begun says how it left the file.
+        {"--check sound; cat sound sound >linked; ln linked other; strace -o /dev/null -e "
+         "inject=ftruncate:error=EIO " QUORVELLA_EDIT
+         " --from-text blank linked 2>errors; s=$?; rm linked other; exit $s",
+         2, "", "linked is left too long: write it again"},
         {"--from-text blank fifo", 2, "",
          "cannot write fifo: No such device or address (a FIFO no program reads"},
-        // Each file's descriptor is closed before the next is opened.
+        // Each file's and folder's descriptor is closed before the next is
+        // opened.
         {"--check sound; ulimit -n 32; " QUORVELLA_EDIT " --check $(yes sound | head -n 100)", 0, "", ""},
+        {"--check sound; for n in $(seq 40); do mkdir -p many/$n; done; cp sound many/1/a.lvl; ulimit -n "
+         "32; " QUORVELLA_EDIT " --check many; s=$?; rm -r many; exit $s",
+         0, "", ""},
         {"--from-text - made <.", 2, "", "cannot read -: Is a directory"},
         {"--bogus", 2, "", "unknown option --bogus"},
         {"--version >/dev/full", 2, "", "cannot write the output: No space left on device"},
