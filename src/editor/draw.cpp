@@ -58,12 +58,7 @@ static void put_cell(int row, int col, chtype cell, chtype *drawn, bool all)
     *drawn = cell;
 }
 
-// A code without a look of its own keeps the glyph, attribute and colour
-// of the cell drawn before it; the first cell keeps the colour the window
-// was left with by the frame before, the cursor's. A look without a colour
-// of its own (none, or 0 where there is no colour) leaves the colour as it
-// was. The cursor is drawn over its cell last. Each cell is drawn only
-// where it changed, in the colour the whole repaint would give it.
+// The cursor over its cell, where the frame before did not show it so.
 static void draw_cursor(Frame *frame, bool all)
 {
     put_cell(cursor.row, cursor.col, shown(looks_in_use.cursor, frame->pair_left),
@@ -71,6 +66,13 @@ static void draw_cursor(Frame *frame, bool all)
     frame->cursor = cursor;
 }
 
+// A code without a look of its own keeps the glyph, attribute and colour
+// of the cell drawn before it; the first cell keeps the colour the window
+// was left with by the frame before, the cursor's. A look without a colour
+// of its own (none, or 0 where there is no colour) leaves the colour as it
+// was. The cursor is drawn over its cell last. Each cell is drawn only
+// where it changed, in the colour the whole repaint would give it; while
+// only the cursor moves, that is its old cell and its new one.
 static void draw_grid(Frame *frame)
 {
     if (frame->drawn && frame->under_from_pair == frame->pair_left &&
