@@ -107,7 +107,7 @@ TEST_F(PackCommands, WithoutATerminal)
          "[unreadable]\n",
          ""},
         {"--diff sound - <&-", 2, "", "cannot read -: Bad file descriptor"},
-        {"--check sound; strace -o /dev/null -P sound -e trace=read -e "
+        {"--check sound; ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -P sound -e trace=read -e "
          "inject=read:error=EIO:when=2 " QUORVELLA_EDIT " --check sound 2>/dev/null",
          1,
          "sound:30:2: error: the level was read whole, then a read failed: Input/output error; the editor, "
@@ -171,7 +171,8 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--from-text bad made", 1, "", "bad:1:1: error: '?' stands for no cell"},
         {"--from-text blank /dev/full", 2, "", "cannot write /dev/full: No space left on device"},
         // A write in place that failed once begun says how it left the file.
-        {"--check sound; cat sound sound >linked; ln linked other; strace -o /dev/null -e "
+        {"--check sound; cat sound sound >linked; ln linked other; ASAN_OPTIONS=detect_leaks=0 strace -o "
+         "/dev/null -e "
          "inject=ftruncate:error=EIO " QUORVELLA_EDIT
          " --from-text blank linked 2>errors; s=$?; rm linked other; exit $s",
          2, "", "linked is left too long: write it again"},
