@@ -49,11 +49,21 @@ static chtype shown(const CellLook &look, short pair)
     return glyph_of(look) | look.extra | static_cast<chtype>(COLOR_PAIR(pair));
 }
 
+// curses ends every update in pair 0, which is white on black: a cell in
+// those colours drawn in pair 0 costs no change of colour to it or back.
+static short curses_pair(short pair)
+{
+    if (pair <= 0)
+        return pair;
+    const PairColours &colours = colours_of(pair);
+    return colours.foreground == COLOR_WHITE && colours.background == COLOR_BLACK ? 0 : pair;
+}
+
 static void put_cell(int row, int col, chtype cell, chtype *drawn, bool all)
 {
     if (!all && *drawn == cell)
         return;
-    wcolor_set(level_window, static_cast<short>(PAIR_NUMBER(cell)), nullptr);
+    wcolor_set(level_window, curses_pair(static_cast<short>(PAIR_NUMBER(cell))), nullptr);
     put_glyph(level_window, row, col, cell & ~A_COLOR);
     *drawn = cell;
 }

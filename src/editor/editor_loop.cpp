@@ -182,6 +182,11 @@ static int read_key()
     for (;;) {
         if (hangup_noted || termination_noted)
             return ERR;
+        if (suspend_noted) {
+            suspend_noted = 0;
+            stop_until_continued();
+            session.frame.drawn = false;
+        }
         int key = wgetch(stdscr);
         if (key == KEY_RESIZE) {
             fit_to_new_size();

@@ -4,6 +4,7 @@
 #include "looks/printable.hpp"
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -157,4 +158,25 @@ void fit_to_new_size()
         put_window_back(status_window, status_place);
     }
     wnoutrefresh(stdscr);
+}
+
+// The suspend is held back but for the wait for keys, so it is raised as
+// pending and stops the editor when let through; continued, the editor
+// holds it back and notes it again.
+void stop_until_continued()
+{
+    endwin();
+    struct sigaction stop {};
+    struct sigaction noting {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &noting);
+    sigset_t suspend;
+    sigemptyset(&suspend);
+    sigaddset(&suspend, SIGTSTP);
+    raise(SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
+    sigprocmask(SIG_BLOCK, &suspend, nullptr);
+    sigaction(SIGTSTP, &noting, nullptr);
+    clearok(curscr, TRUE);
 }

@@ -52,4 +52,9 @@ bool screen_is_big_enough();
 // terminal, which may have lost any part of its picture.
 void fit_to_new_size();
 
+// Ctrl-Z: gives the terminal back as it was before the editor and stops
+// until continued; the next repaint then draws the whole terminal, which
+// the shell has written over.
+void stop_until_continued();
+
 #endif

@@ -2,6 +2,7 @@
 
 volatile std::sig_atomic_t hangup_noted;
 volatile std::sig_atomic_t termination_noted;
+volatile std::sig_atomic_t suspend_noted;
 
 static sigset_t wait_mask;
 
@@ -9,6 +10,8 @@ static void note_signal(int signal)
 {
     if (signal == SIGHUP)
         hangup_noted = 1;
+    else if (signal == SIGTSTP)
+        suspend_noted = 1;
     else
         termination_noted = 1;
 }
@@ -29,6 +32,11 @@ void catch_signals()
     catch_unless_ignored(SIGHUP);
     catch_unless_ignored(SIGTERM);
     catch_unless_ignored(SIGQUIT);
+    // Where the suspend has its default action when curses starts, curses
+    // takes it for itself and switches it off and on around every update of
+    // the terminal: two system calls a key. The editor's own is noted like
+    // the others and acted on between frames.
+    catch_unless_ignored(SIGTSTP);
     // A level file that is a FIFO whose reader has gone would end the
     // editor at 'q', edits and terminal lost; the write fails with EPIPE
     // instead, and the save with it.
@@ -43,8 +51,6 @@ void hold_signals()
     sigaddset(&held, SIGHUP);
     sigaddset(&held, SIGTERM);
     sigaddset(&held, SIGQUIT);
-    // curses' own suspend handler redraws the screen; held back, it cannot
-    // cut into a repaint of the editor's.
     sigaddset(&held, SIGTSTP);
     sigprocmask(SIG_BLOCK, &held, &wait_mask);
 }

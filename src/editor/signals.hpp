@@ -8,6 +8,8 @@
 extern volatile std::sig_atomic_t hangup_noted;
 // SIGTERM, or SIGQUIT (Ctrl-\ at the keyboard): the editor is asked to end.
 extern volatile std::sig_atomic_t termination_noted;
+// SIGTSTP (Ctrl-Z): the editor is asked to stop until it is continued.
+extern volatile std::sig_atomic_t suspend_noted;
 
 // Installs the handlers and ignores SIGPIPE. Called before curses starts,
 // since curses takes SIGTERM for itself where it still has its default
@@ -15,8 +17,8 @@ extern volatile std::sig_atomic_t termination_noted;
 // (nohup).
 void catch_signals();
 
-// Called once curses is set up: from then on the window-size change and the
-// suspend (whose handlers are curses' own), the hangup and the terminations
+// Called once curses is set up: from then on the window-size change (whose
+// handler is curses' own), the suspend, the hangup and the terminations
 // are held back except during wait_for_signal_or_input, so that none of
 // them can slip in between a read that found no key and the wait that
 // follows it.
