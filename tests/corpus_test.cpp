@@ -1,4 +1,5 @@
 // Every file of the fuzzing corpus, found inputs included, as a plain test.
+#include "level/level_file.hpp"
 #include "round_trip.hpp"
 #include "test_files.hpp"
 
@@ -29,6 +30,33 @@ TEST(FuzzCorpus, EveryFileSurvivesALoadASaveAndALoad)
     }
     fs::remove_all(name);
     EXPECT_GE(files, 10);
+}
+
+// Every change of one byte of a level in the editor's own form (each byte
+// replaced, taken out, or another put before it), read as the editor loads
+// it and as a judge reads it to the end.
+TEST(FuzzCorpus, EveryOneByteChangeOfALevelIsJudgedAsItIsLoaded)
+{
+    const std::string level = default_level_text();
+    for (std::size_t at = 0; at <= level.size(); at++) {
+        std::vector<std::string> changed;
+        for (const char *bytes : {"0", "2", "9", " ", "\n", "-", "x"}) {
+            changed.push_back(std::string(level).insert(at, bytes));
+            if (at < level.size())
+                changed.push_back(std::string(level).replace(at, 1, bytes));
+        }
+        changed.push_back(std::string(level).erase(at, 1));
+        for (const std::string &text : changed) {
+            Input input;
+            input_from_text(&input, text.data(), text.size());
+            Grid loaded;
+            ReadReport report;
+            read_level(&input, READ_GRID, loaded, nullptr, &report);
+            ASSERT_EQ(check_form(reinterpret_cast<const std::uint8_t *>(text.data()), text.size(), loaded),
+                      "")
+                << "a change at " << at;
+        }
+    }
 }
 
 } // namespace

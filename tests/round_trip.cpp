@@ -27,10 +27,9 @@ bool write_bytes(const std::string &path, const std::uint8_t *data, std::size_t 
     return std::fclose(file) == 0 && written;
 }
 
-// The reader finds where a file leaves the editor's own form as it reads,
-// in one pass: it must be the first byte where the text and what a save
-// writes differ, at its line and column.
-std::string check_form(const std::uint8_t *data, std::size_t size)
+} // namespace
+
+std::string check_form(const std::uint8_t *data, std::size_t size, const Grid &loaded)
 {
     ReadReport report;
     Grid grid;
@@ -38,8 +37,8 @@ std::string check_form(const std::uint8_t *data, std::size_t size)
     int fd = descriptor_of(text);
     read_level_from_fd(fd, READ_TO_THE_END, grid, nullptr, &report);
     close(fd);
-    if (std::memcmp(grid, level_grid, sizeof grid) != 0)
-        return "the grid read from memory differs from the one loaded";
+    if (std::memcmp(grid, loaded, sizeof grid) != 0)
+        return "the grid read to the end differs from the one loaded";
     if (report.stuck.offset >= 0 || report.end.offset >= 0 || !report.lone_signs.empty() ||
         !report.clamped.empty())
         return "";
@@ -56,8 +55,6 @@ std::string check_form(const std::uint8_t *data, std::size_t size)
     return "";
 }
 
-} // namespace
-
 std::string check_round_trip(const std::uint8_t *data, std::size_t size, const std::string &folder)
 {
     const std::string input = folder + "/input";
@@ -70,7 +67,7 @@ std::string check_round_trip(const std::uint8_t *data, std::size_t size, const s
     Position loaded_pieces[PIECE_COUNT];
     std::memcpy(loaded, level_grid, sizeof loaded);
     std::memcpy(loaded_pieces, piece_positions, sizeof loaded_pieces);
-    std::string form_problem = check_form(data, size);
+    std::string form_problem = check_form(data, size, level_grid);
     if (!form_problem.empty())
         return form_problem;
 

@@ -4,6 +4,8 @@
 #ifndef QUORVELLA_TESTS_ROUND_TRIP_HPP
 #define QUORVELLA_TESTS_ROUND_TRIP_HPP
 
+#include "level/level_grid.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +13,12 @@
 // Uses two files in the given folder. Returns an empty string when the
 // promise holds, otherwise what went wrong.
 std::string check_round_trip(const std::uint8_t *data, std::size_t size, const std::string &folder);
+
+// The reader finds where a file leaves the editor's own form as it reads:
+// the first byte where the text and what a save writes differ, at its line
+// and column, and reading to the end gives the grid loaded. Returns an
+// empty string, or what went wrong.
+std::string check_form(const std::uint8_t *data, std::size_t size, const Grid &loaded);
 
 // How many cells of level_grid hold the code.
 int count_cells(std::int32_t code);

@@ -18,7 +18,6 @@ static void start(Input *input, int fd, const char *text, std::size_t size)
     input->line = 1;
     input->line_start = 0;
     input->line_start_before = 0;
-    input->marked_at = Place{0, 1, 1};
 }
 
 void input_from_fd(Input *input, int fd)
@@ -77,18 +76,8 @@ bool whole_in_hand(Input *input)
     return input->ended && input->error == 0;
 }
 
-// Keeps the bytes from here to before end among the marked ones, as far as
-// there is room.
-static void keep_marked(Input *input, const char *end)
-{
-    long since = input->offset - input->marked_at.offset;
-    for (const char *at = input->next; at != end && since < MARKED_BYTES; at++, since++)
-        input->marked[since] = *at;
-}
-
 void take_in_hand(Input *input, std::size_t count)
 {
-    keep_marked(input, input->next + count);
     input->next += count;
     input->offset += static_cast<long>(count);
 }
@@ -97,7 +86,6 @@ int take(Input *input)
 {
     if (input->next == input->end && !read_chunk(input))
         return EOF;
-    keep_marked(input, input->next + 1);
     int ch = static_cast<unsigned char>(*input->next++);
     input->offset++;
     if (ch == '\n') {
@@ -143,9 +131,16 @@ static void count_lines(Input *input, const char *end)
     }
 }
 
-// A file of little but blanks is read at the speed of the disk.
+// A file of little but blanks is read at the speed of the disk; the one
+// space between two numbers, the common case, at once.
 void skip_blanks(Input *input)
 {
+    if (input->end - input->next >= 2 && input->next[0] == ' ' &&
+        !BLANKS[static_cast<unsigned char>(input->next[1])]) {
+        input->next++;
+        input->offset++;
+        return;
+    }
     for (;;) {
         const char *at = input->next;
         for (;;) {
@@ -158,7 +153,6 @@ void skip_blanks(Input *input)
             at++;
         }
         count_lines(input, at);
-        keep_marked(input, at);
         input->offset += at - input->next;
         input->next = at;
         if (input->next != input->end || !read_chunk(input))
@@ -176,19 +170,4 @@ bool take_chunk(Input *input, const char **data, std::size_t *size)
     input->offset += input->end - input->next;
     input->next = input->end;
     return true;
-}
-
-Place place_of_next(const Input *input)
-{
-    return Place{input->offset, input->line, input->offset - input->line_start + 1};
-}
-
-void mark(Input *input)
-{
-    input->marked_at = place_of_next(input);
-}
-
-long taken_since_mark(const Input *input)
-{
-    return input->offset - input->marked_at.offset;
 }

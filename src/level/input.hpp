@@ -11,10 +11,6 @@
 #include <cstddef>
 #include <memory>
 
-// How many bytes taken since the last mark are kept, to compare with what
-// they should have been.
-constexpr long MARKED_BYTES = 16;
-
 struct Input {
     int fd = -1; // -1: the text in memory alone
     const char *next;
@@ -25,8 +21,6 @@ struct Input {
     long line;   // of the next byte
     long line_start;
     long line_start_before; // before the last line end taken, to put it back
-    Place marked_at;
-    char marked[MARKED_BYTES];
     // Where the reads from the descriptor go: allocated by input_from_fd,
     // the first time, so that an Input is a local like any other.
     std::unique_ptr<char[]> chunk;
@@ -63,13 +57,11 @@ bool whole_in_hand(Input *input);
 // no line end: a number read straight from memory.
 void take_in_hand(Input *input, std::size_t count);
 
-// The place of the next byte.
-Place place_of_next(const Input *input);
-
-// Starts keeping the bytes taken from here on: the first MARKED_BYTES of
-// them are in input->marked, from input->marked_at, and taken_since_mark
-// counts them all.
-void mark(Input *input);
-long taken_since_mark(const Input *input);
+// The place of the next byte; inline, since the reader asks it for every
+// number.
+inline Place place_of_next(const Input *input)
+{
+    return Place{input->offset, input->line, input->offset - input->line_start + 1};
+}
 
 #endif

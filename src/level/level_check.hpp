@@ -11,7 +11,7 @@
 #include <vector>
 
 // Judges a file read whole (report.error 0) from what the reader reported
-// of it, read on to its end (read_to_the_end), and the grid it read. The
+// of it, read on to its end (READ_TO_THE_END), and the grid it read. The
 // findings come in the order of their places in the file, those about the
 // whole file last.
 std::vector<Finding> judge_level(const ReadReport &report, const Grid &grid);

@@ -2,6 +2,7 @@
 
 #include "level/safe_write.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -95,14 +96,12 @@ static NumberRead read_number(Input *input, std::int32_t *value, Place *start, b
     return NUMBER;
 }
 
-// Nothing met yet; the places of the cells only where asked, since the
-// reader of a level in the editor's own form counts every one.
-static void start_report(ReadReport *report, bool cells_too = true)
+// Nothing met yet.
+static void start_report(ReadReport *report)
 {
-    if (cells_too)
-        for (auto &row : report->cells)
-            for (Place &cell : row)
-                cell = NOWHERE;
+    for (auto &row : report->cells)
+        for (Place &cell : row)
+            cell = NOWHERE;
     report->stuck = NOWHERE;
     report->stuck_byte = 0;
     report->stuck_cell = Position{0, 0};
@@ -115,63 +114,6 @@ static void start_report(ReadReport *report, bool cells_too = true)
     report->form_break = NOWHERE;
     report->form_found = EOF;
     report->form_wanted = EOF;
-}
-
-// The place of the byte so many bytes after the mark.
-static Place place_in_marked(const Input *input, long count)
-{
-    Place place = input->marked_at;
-    for (long at = 0; at < count; at++) {
-        place.offset++;
-        place.column++;
-        if (input->marked[at] == '\n') {
-            place.line++;
-            place.column = 1;
-        }
-    }
-    return place;
-}
-
-// What a save writes from the end of the number before a cell to the end
-// of the cell's own.
-struct CellForm {
-    char bytes[16];
-    long size;
-};
-
-static CellForm form_of_cell(int row, int col, std::int32_t value)
-{
-    CellForm form{};
-    char *at = form.bytes;
-    if (row != 0 || col != 0)
-        *at++ = ' ';
-    if (row != 0 && col == 0)
-        *at++ = '\n';
-    at = std::to_chars(at, form.bytes + sizeof form.bytes, value).ptr;
-    form.size = at - form.bytes;
-    return form;
-}
-
-// Compares what was taken since the mark with what a save writes there,
-// as far as it has been the same. The bytes taken are never fewer than
-// those wanted, short of the first difference (a number is never written
-// shorter than it reads), so it is among the bytes kept.
-static void check_form(Input *input, ReadReport *report, const CellForm &form)
-{
-    const char *wanted = form.bytes;
-    long taken = taken_since_mark(input);
-    long size = form.size;
-    long same = 0;
-    while (same < size && same < taken && input->marked[same] == wanted[same])
-        same++;
-    if (same == size && taken == size) {
-        mark(input);
-        return;
-    }
-    report->form_break = place_in_marked(input, same);
-    report->form_found = static_cast<unsigned char>(input->marked[same]);
-    // A save writes a space after every number.
-    report->form_wanted = same < size ? static_cast<unsigned char>(wanted[same]) : ' ';
 }
 
 // The reader stops where no number can be read any more: at the end, a
@@ -194,8 +136,6 @@ static void read_grid(Input *input, ReadReport *report, Grid &grid, Position *pi
 {
     empty_grid(grid, pieces);
     start_report(report);
-    mark(input);
-    bool in_form = true;
     for (int row = 0; row < LEVEL_ROWS; row++) {
         for (int col = 0; col < LEVEL_COLS; col++) {
             std::int32_t value = 0;
@@ -208,42 +148,14 @@ static void read_grid(Input *input, ReadReport *report, Grid &grid, Position *pi
             }
             if (read == LONE_SIGN) {
                 report->lone_signs.push_back(start);
-                in_form = false;
                 continue;
             }
             report->cells[row][col] = start;
             grid[row][col] = value;
-            if (clamped) {
+            if (clamped)
                 report->clamped.push_back(Position{row, col});
-                in_form = false;
-            }
             if (is_piece(value) && pieces != nullptr)
                 pieces[value - CELL_PIECE_5] = Position{row, col};
-            if (in_form && report->form_break.offset < 0)
-                check_form(input, report, form_of_cell(row, col, value));
-        }
-    }
-}
-
-static void read_to_the_end(Input *input, ReadReport *report)
-{
-    if (report->form_break.offset >= 0 || report->error != 0 || level_loses_text(*report))
-        return;
-    // After the last number: its space, the row's line end, and the '1'.
-    const int wanted[] = {' ', '\n', '1', EOF};
-    for (int ch : wanted) {
-        Place at = place_of_next(input);
-        int found = take(input);
-        if (found == EOF && input->error != 0) {
-            report->error_after_grid = input->error;
-            report->error_after_grid_at = at;
-            return;
-        }
-        if (found != ch) {
-            report->form_break = at;
-            report->form_found = found;
-            report->form_wanted = ch;
-            return;
         }
     }
 }
@@ -316,57 +228,68 @@ int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo)
     return error;
 }
 
-// The editor's own form with codes 0 to 9: every cell a digit and a space,
-// every row a line, then '1'.
-constexpr long ROW_SIZE = LEVEL_COLS * 2 + 1;
-constexpr long OWN_FORM_SIZE = LEVEL_ROWS * ROW_SIZE + 1;
+// The longest text a save writes: every number as long as a 32-bit one can
+// be, each with its space, a line end a row, and the '1'.
+constexpr std::size_t LONGEST_FORM = LEVEL_ROWS * (LEVEL_COLS * sizeof "-2147483648" + 1) + 1;
 
-static bool is_in_own_form(const char *text, long size)
+// The place of the byte so many bytes into the text, which begins at start.
+static Place place_in(const char *text, std::size_t count, Place start)
 {
-    if (size != OWN_FORM_SIZE || text[size - 1] != '1')
-        return false;
-    for (long row = 0; row < LEVEL_ROWS; row++, text += ROW_SIZE) {
-        for (long col = 0; col < LEVEL_COLS; col++)
-            if (!is_digit(text[2 * col]) || text[2 * col + 1] != ' ')
-                return false;
-        if (text[ROW_SIZE - 1] != '\n')
-            return false;
+    const char *line_end = static_cast<const char *>(memrchr(text, '\n', count));
+    start.offset += static_cast<long>(count);
+    if (line_end == nullptr) {
+        start.column += static_cast<long>(count);
+        return start;
     }
-    return true;
+    start.line += std::count(text, line_end + 1, '\n');
+    start.column = text + count - line_end;
+    return start;
 }
 
-// What a judge needs most often, at the speed of memory: a level whose
-// whole text is in hand and in the editor's own form is read straight from
-// its bytes, each cell's place counted, not found; the report is what the
-// byte-by-byte reader would give. Anything else is left to that reader,
-// with nothing taken.
-static bool read_own_form(Input *input, Grid &grid, Position *pieces, ReadReport *report)
+// Compares the text with what a save writes for the grid read from it,
+// and notes the first byte where they differ. A text cut short by a failed
+// read, the same as far as it goes, is no break of the form: what followed
+// it is unknown.
+static void judge_form(const char *text, std::size_t size, int read_error, const Grid &grid, Place start,
+                       ReadReport *report)
 {
-    if (input->offset != 0 || !whole_in_hand(input) || !is_in_own_form(input->next, input->end - input->next))
-        return false;
-    empty_grid(grid, pieces);
-    start_report(report, false);
-    for (int row = 0; row < LEVEL_ROWS; row++)
-        for (int col = 0; col < LEVEL_COLS; col++) {
-            const long offset = row * ROW_SIZE + 2L * col;
-            grid[row][col] = input->next[offset] - '0';
-            report->cells[row][col] = Place{offset, row + 1, 2L * col + 1};
-            if (is_piece(grid[row][col]) && pieces != nullptr)
-                pieces[grid[row][col] - CELL_PIECE_5] = Position{row, col};
-        }
-    const char *text;
-    std::size_t size;
-    take_chunk(input, &text, &size);
-    return true;
+    const std::string form = format_grid(grid);
+    const std::size_t same =
+        static_cast<std::size_t>(std::mismatch(text, text + size, form.begin(), form.end()).first - text);
+    if (same == size && read_error != 0) {
+        report->error_after_grid = read_error;
+        report->error_after_grid_at = place_in(text, same, start);
+        return;
+    }
+    if (same == size && size == form.size())
+        return;
+    report->form_break = place_in(text, same, start);
+    report->form_found = same < size ? static_cast<unsigned char>(text[same]) : EOF;
+    report->form_wanted = same < form.size() ? static_cast<unsigned char>(form[same]) : EOF;
 }
 
+// The text from where reading starts is in hand once read as far as the
+// chunk has room. A longer file is in no form a save writes, and its first
+// bytes are kept, since reading on replaces the chunk.
 void read_level(Input *input, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report)
 {
-    if (extent == READ_TO_THE_END && read_own_form(input, grid, pieces, report))
+    if (extent == READ_GRID) {
+        read_grid(input, report, grid, pieces);
         return;
+    }
+    const Place start = place_of_next(input);
+    const bool whole = whole_in_hand(input);
+    const char *text = input->next;
+    std::size_t size = static_cast<std::size_t>(input->end - input->next);
+    std::string kept;
+    if (!whole) {
+        kept.assign(text, std::min(size, LONGEST_FORM + 1));
+        text = kept.data();
+        size = kept.size();
+    }
     read_grid(input, report, grid, pieces);
-    if (extent == READ_TO_THE_END)
-        read_to_the_end(input, report);
+    if (report->error == 0 && !level_loses_text(*report))
+        judge_form(text, size, input->error, grid, start, report);
 }
 
 int read_level_from_fd(int fd, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report)
@@ -402,16 +325,18 @@ LevelLoad load_level()
 
 std::string format_grid(const Grid &grid)
 {
-    std::string text;
-    char number[16];
+    std::string text(LONGEST_FORM, '\0');
+    char *at = text.data();
     for (const auto &row : grid) {
         for (std::int32_t cell : row) {
-            std::snprintf(number, sizeof number, "%d ", static_cast<int>(cell));
-            text += number;
+            at = std::to_chars(at, text.data() + text.size(), cell).ptr;
+            *at++ = ' ';
         }
-        text += '\n';
+        *at++ = '\n';
     }
-    return text + '1';
+    *at++ = '1';
+    text.resize(static_cast<std::size_t>(at - text.data()));
+    return text;
 }
 
 int write_level_file(const char *path, const Grid &grid, FileLeft *left)

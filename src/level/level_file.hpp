@@ -45,14 +45,15 @@ struct ReadReport {
     // what it would have given is unknown.
     int error;
     // Why a read failed once the grid was whole, reading on to the end
-    // (read_to_the_end), and where: the editor, which reads no further,
-    // loads the level all the same. 0 when none did.
+    // (READ_TO_THE_END), with all it gave as a save writes it, and where:
+    // the editor, which reads no further, loads the level all the same. 0
+    // when none did.
     int error_after_grid;
     Place error_after_grid_at;
-    // Once read_to_the_end has run on a file that lost nothing: the first
-    // byte where it differs from what a save would write, with the byte
-    // found and the one wanted (EOF for the end of the file); offset -1
-    // when it is in the editor's own form.
+    // Read to the end, a file that lost nothing: the first byte where it
+    // differs from what a save would write (format_grid) for the grid read,
+    // with the byte found and the one wanted (EOF for the end of the file);
+    // offset -1 when it is in the editor's own form.
     Place form_break;
     int form_found;
     int form_wanted;
@@ -108,7 +109,8 @@ bool level_loses_text(const ReadReport &report);
 // what it found.
 LevelLoad load_level();
 
-// The file's text for a grid, as a save writes it.
+// The file's text for a grid, as a save writes it: the one definition of
+// the editor's own form, which the reader judges a file by.
 std::string format_grid(const Grid &grid);
 
 // Writes a level file for the grid as a save does (see replace_file):
