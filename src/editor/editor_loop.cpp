@@ -187,6 +187,12 @@ static int read_key()
             stop_until_continued();
             session.frame.drawn = false;
         }
+        // Where the wait has just found the keyboard readable, the key is
+        // read without curses asking again whether one is there: a system
+        // call a key fewer. Nothing else reads the keyboard, so what the
+        // wait found is still there; at the end of a keyboard that is no
+        // terminal, the read finds nothing, as it would have anyway.
+        nodelay(stdscr, !keyboard_was_readable);
         int key = wgetch(stdscr);
         if (key == KEY_RESIZE) {
             fit_to_new_size();
