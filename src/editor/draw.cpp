@@ -56,7 +56,8 @@ static short curses_pair(short pair)
     if (pair <= 0)
         return pair;
     const PairColours &colours = colours_of(pair);
-    return colours.foreground == COLOR_WHITE && colours.background == COLOR_BLACK ? 0 : pair;
+    const bool as_pair_0 = colours.foreground == COLOR_WHITE && colours.background == COLOR_BLACK;
+    return as_pair_0 ? short{0} : pair;
 }
 
 static void put_cell(int row, int col, chtype cell, chtype *drawn, bool all)
