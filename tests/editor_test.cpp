@@ -648,8 +648,9 @@ TEST_F(Editor, HangupAndTerminationKeepTheEdits)
     // The next start names the copy, newer than the level, until a key that
     // comes once it is on screen: keys typed ahead act, but dismiss nothing
     // and save nothing.
-    EditorTerminal term({"level"});
-    term.type("dq");
+    Launch typing_ahead;
+    typing_ahead.typed_ahead = "dq";
+    EditorTerminal term({"level"}, 40, 80, typing_ahead);
     Picture named = screen_of(level_text({1}), 13, 14);
     named[30] = " Newer edits kept in:";
     named[31] = " level.save";

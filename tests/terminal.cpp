@@ -39,8 +39,13 @@ int colour_index(const VTermColor &colour, bool foreground)
     return -1;
 }
 
-[[noreturn]] void run_editor(const std::vector<std::string> &args, int errors_fd, const Launch &launch)
+[[noreturn]] void run_editor(const std::vector<std::string> &args, int errors_fd, int gate_fd,
+                             const Launch &launch)
 {
+    // Keys typed ahead are in the terminal before the editor starts.
+    char go;
+    if (gate_fd >= 0 && read(gate_fd, &go, 1) != 1)
+        _exit(127);
     if (!launch.errors_on_terminal)
         dup2(errors_fd, STDERR_FILENO);
     // The user's settings would change what the editor does.
@@ -96,7 +101,8 @@ EditorTerminal::EditorTerminal(const std::vector<std::string> &args, int lines, 
                                const Launch &launch)
 {
     int error_pipe[2];
-    if (pipe2(error_pipe, O_CLOEXEC) != 0)
+    int gate[2] = {-1, -1};
+    if (pipe2(error_pipe, O_CLOEXEC) != 0 || (!launch.typed_ahead.empty() && pipe2(gate, O_CLOEXEC) != 0))
         std::abort();
     struct winsize size {};
     size.ws_row = static_cast<unsigned short>(lines);
@@ -105,8 +111,16 @@ EditorTerminal::EditorTerminal(const std::vector<std::string> &args, int lines, 
     if (pid_ < 0)
         std::abort();
     if (pid_ == 0)
-        run_editor(args, error_pipe[1], launch);
+        run_editor(args, error_pipe[1], gate[0], launch);
     close(error_pipe[1]);
+    if (gate[1] >= 0) {
+        if (write(master_, launch.typed_ahead.data(), launch.typed_ahead.size()) !=
+                static_cast<ssize_t>(launch.typed_ahead.size()) ||
+            write(gate[1], "", 1) != 1)
+            std::abort();
+        close(gate[0]);
+        close(gate[1]);
+    }
     errors_fd_ = error_pipe[0];
     fcntl(master_, F_SETFL, O_NONBLOCK);
     fcntl(errors_fd_, F_SETFL, O_NONBLOCK);

@@ -38,6 +38,7 @@ struct Launch {
     bool errors_on_terminal = false;           // standard error on the terminal, as from a shell
     std::vector<std::string> environment = {}; // NAME=value, set for the editor alone
     std::string program = {};                  // another program in its place, for comparison
+    std::string typed_ahead = {};              // keys in the terminal before the editor starts
 };
 
 // The usual terminal with settings for the editor alone.
