@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cuchar>
 #include <cwchar>
+#include <string>
 #include <vector>
 
 static chtype glyph_of(const CellLook &look)
@@ -15,20 +16,9 @@ static chtype glyph_of(const CellLook &look)
     return look.line_drawing != 0 ? NCURSES_ACS(look.line_drawing) : look.glyph;
 }
 
-// Each legend swatch shows the look of one code.
-struct Swatch {
-    int line;
-    int col;
-    int code;
-};
-
-static const char *const LEGEND_LINE_1 = "0)     1)       2)     3)";
-static const char *const LEGEND_LINE_2 = "4)     5-8)     9)     F/C/Q";
-
-static const Swatch SWATCHES[] = {
-    {1, 3, CELL_EMPTY}, {1, 10, CELL_WALL},    {1, 19, CELL_DOT},     {1, 26, CELL_STAR},
-    {2, 3, CELL_BLOCK}, {2, 12, CELL_PIECE_5}, {2, 19, CELL_PIECE_9},
-};
+// Where the legend's text ends with the keys that act on all cells.
+constexpr int LEGEND_KEYS_LINE = 2;
+constexpr int LEGEND_KEYS_COL = 23;
 
 static void use_pair(WINDOW *window, short pair)
 {
@@ -124,15 +114,35 @@ static void draw_grid(Frame *frame)
     draw_cursor(frame, all);
 }
 
+// The text at the column given, after blanks; the columns before it are
+// in the line already.
+static void put_text(std::string *line, int col, const char *text)
+{
+    line->resize(static_cast<std::size_t>(col), ' ');
+    line->append(text);
+}
+
+// Each code's label where the table of codes puts it, the look of the
+// code after it, and the keys that act on all cells last.
 static void draw_legend()
 {
+    std::string lines[2];
+    for (const CellCode &code : CELL_CODES)
+        if (code.legend_label != nullptr)
+            put_text(&lines[code.legend_line - 1], code.legend_col, code.legend_label);
+    put_text(&lines[LEGEND_KEYS_LINE - 1], LEGEND_KEYS_COL, "F/C/Q");
     use_pair(status_window, looks_in_use.text_pair);
-    mvwaddstr(status_window, 1, 0, LEGEND_LINE_1);
-    mvwaddstr(status_window, 2, 0, LEGEND_LINE_2);
-    for (const Swatch &swatch : SWATCHES) {
-        const CellLook &look = looks_in_use.cells[swatch.code];
+    mvwaddstr(status_window, 1, 0, lines[0].c_str());
+    mvwaddstr(status_window, 2, 0, lines[1].c_str());
+    for (int code = 0; code < CODE_COUNT; code++) {
+        const CellCode &row = CELL_CODES[code];
+        if (row.legend_label == nullptr)
+            continue;
+        const CellLook &look = looks_in_use.cells[code];
         use_pair(status_window, look.pair);
-        put_glyph(status_window, swatch.line, swatch.col, glyph_of(look) | look.extra);
+        put_glyph(status_window, row.legend_line,
+                  row.legend_col + static_cast<int>(std::strlen(row.legend_label)) + 1,
+                  glyph_of(look) | look.extra);
     }
 }
 

@@ -8,7 +8,8 @@ constexpr int MOST_KEYS = 5;
 
 // Each binding's keys, what it does with a key, and how --help names the
 // keys and says what they do; a binding without its own line is named on
-// the line before it.
+// the line before it. The codes' own keys are in the table of cell codes:
+// the rows that name them here have no keys.
 struct KeyBinding {
     int keys[MOST_KEYS]; // 0 ends the list
     KeyOutcome (*act)(int key);
@@ -16,18 +17,15 @@ struct KeyBinding {
     const char *what;
 };
 
-// Letters work in either case. A digit key's digit is its code.
+// Letters work in either case.
 static const KeyBinding KEY_BINDINGS[] = {
-    {{' ', '0'},
+    {{' '},
      [](int) { return set_cell(CELL_EMPTY), KEY_EDITED; },
      "space, 0",
      "empty the cell under the cursor"},
-    {{'1', '2', '3', '4'},
-     [](int key) { return set_cell(key - '0'), KEY_EDITED; },
-     "1 2 3 4",
-     "make the cell a wall, a dot, a star or a block"},
-    {{'5', '6', '7', '8', '9'},
-     [](int key) { return place_piece(key - '0'), KEY_EDITED; },
+    {{}, nullptr, "1 2 3 4", "make the cell a wall, a dot, a star or a block"},
+    {{},
+     nullptr,
      "5 6 7 8 9",
      "move that unique piece to the cursor; its old cell empties if it still holds the piece"},
     {{'w', 'W', KEY_UP},
@@ -42,8 +40,24 @@ static const KeyBinding KEY_BINDINGS[] = {
     {{'q', 'Q'}, [](int) { return KEY_QUITS; }, "q", "save the level to the file and quit"},
 };
 
+// A code's key puts the code under the cursor; a piece moves there.
+static bool put_code_of_key(int key)
+{
+    for (std::int32_t code = 0; code < CODE_COUNT; code++)
+        if (CELL_CODES[code].key == key) {
+            if (is_piece(code))
+                place_piece(code);
+            else
+                set_cell(code);
+            return true;
+        }
+    return false;
+}
+
 KeyOutcome act_on_key(int key)
 {
+    if (put_code_of_key(key))
+        return KEY_EDITED;
     for (const KeyBinding &binding : KEY_BINDINGS)
         for (int bound : binding.keys)
             if (bound != 0 && bound == key)

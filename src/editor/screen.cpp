@@ -76,7 +76,7 @@ void init_screen()
     noecho();
     stop_flow_control();
     if (colour_in_use)
-        for (const PairColours &colours : PALETTE)
+        for (const PairColours &colours : PALETTE.pairs)
             init_pair(colours.pair, colours.foreground, colours.background);
     // Keys are read through the standard screen, which shows nothing. Hand
     // its blank picture to curses now, so that the first read does not

@@ -36,7 +36,7 @@ const RuleEntry RULES[RULE_COUNT] = {
     {"piece-twice", SEVERITY_ERROR, "A unique piece stands more than once."},
     {"pieces-missing", SEVERITY_ERROR, "A unique piece is missing."},
     {"lone-sign", SEVERITY_WARNING, "A sign with no digit after it."},
-    {"unknown-code", SEVERITY_WARNING, "A code outside 0 to 9."},
+    {"unknown-code", SEVERITY_WARNING, "A code with no meaning in the game."},
     {"short-file", SEVERITY_WARNING, "The file ends before the last cell."},
     {"own-form", SEVERITY_WARNING, "Not in the editor's own form: a save would rewrite it."},
     {"not-a-cell", SEVERITY_ERROR, "A character of a picture that stands for no cell."},

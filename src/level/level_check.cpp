@@ -42,7 +42,8 @@ static void judge_numbers(const ReadReport &report, const Grid &grid, std::vecto
             if (report.cells[row][col].offset >= 0 && !is_known_code(grid[row][col]) &&
                 !was_clamped(report, row, col))
                 findings->push_back({RULE_UNKNOWN_CODE, report.cells[row][col],
-                                     "code " + std::to_string(grid[row][col]) + " has no meaning (0 to 9)"});
+                                     "code " + std::to_string(grid[row][col]) + " has no meaning (0 to " +
+                                         std::to_string(CODE_COUNT - 1) + ")"});
 }
 
 static void judge_pieces(const ReadReport &report, const Grid &grid, std::vector<Finding> *findings,

@@ -181,10 +181,10 @@ static void build_default_level(Grid &grid, Position *pieces)
         grid[0][col] = CELL_WALL;
         grid[LEVEL_ROWS - 1][col] = CELL_WALL;
     }
-    const Position defaults[PIECE_COUNT] = {{2, 2}, {2, 4}, {2, 6}, {2, 8}, {19, 19}};
     for (int piece = 0; piece < PIECE_COUNT; piece++) {
-        pieces[piece] = defaults[piece];
-        grid[defaults[piece].row][defaults[piece].col] = CELL_PIECE_5 + piece;
+        const CellCode &row = CELL_CODES[CELL_PIECE_5 + piece];
+        pieces[piece] = Position{row.default_row, row.default_col};
+        grid[row.default_row][row.default_col] = CELL_PIECE_5 + piece;
     }
 }
 

@@ -4,23 +4,12 @@
 #ifndef QUORVELLA_LEVEL_GRID_HPP
 #define QUORVELLA_LEVEL_GRID_HPP
 
+#include "level/cell_codes.hpp"
+
 #include <cstdint>
 
 constexpr int LEVEL_ROWS = 29;
 constexpr int LEVEL_COLS = 28;
-
-constexpr std::int32_t CELL_EMPTY = 0;
-constexpr std::int32_t CELL_WALL = 1;
-constexpr std::int32_t CELL_DOT = 2;
-constexpr std::int32_t CELL_STAR = 3;
-constexpr std::int32_t CELL_BLOCK = 4;
-constexpr std::int32_t CELL_PIECE_5 = 5;
-constexpr std::int32_t CELL_PIECE_6 = 6;
-constexpr std::int32_t CELL_PIECE_7 = 7;
-constexpr std::int32_t CELL_PIECE_8 = 8;
-constexpr std::int32_t CELL_PIECE_9 = 9;
-
-constexpr int PIECE_COUNT = CELL_PIECE_9 - CELL_PIECE_5 + 1;
 
 struct Position {
     std::int32_t row;
@@ -43,16 +32,6 @@ extern Position cursor;
 // Where start-up puts the cursor, near the middle of the grid.
 constexpr Position CURSOR_START = {13, 13};
 
-inline bool is_piece(std::int32_t code)
-{
-    return code >= CELL_PIECE_5 && code <= CELL_PIECE_9;
-}
-// Whether the code is one of CELL_EMPTY to CELL_PIECE_9, each with a meaning.
-inline bool is_known_code(std::int32_t code)
-{
-    return code >= CELL_EMPTY && code <= CELL_PIECE_9;
-}
-
 // Every cell empty and, where the PIECE_COUNT positions are given, every
 // piece at (0, 0): a level as it starts.
 void empty_grid(Grid &grid, Position *pieces = nullptr);
@@ -64,11 +43,11 @@ void mark_level_unedited();
 // edit, and neither is a change undone since.
 bool level_has_edits();
 
-// code is 0 to 4: the cell under the cursor takes it.
+// code is no piece: the cell under the cursor takes it.
 void set_cell(std::int32_t code);
 
-// code is 5 to 9: the piece moves to the cursor, emptying its old cell if
-// that cell still holds it.
+// code is a piece: it moves to the cursor, emptying its old cell if that
+// cell still holds it.
 void place_piece(std::int32_t code);
 
 void fill_dots();

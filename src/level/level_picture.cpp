@@ -2,12 +2,39 @@
 
 #include <string>
 
-static const char ALPHABET[] = " #.*=5678C";
-constexpr std::size_t ALPHABET_SIZE = sizeof ALPHABET - 1;
-
 char plain_glyph(std::int32_t code)
 {
-    return is_known_code(code) ? ALPHABET[code] : '?';
+    return is_known_code(code) ? CELL_CODES[code].letter : '?';
+}
+
+// The code a character of a picture stands for, or -1.
+static std::int32_t code_of_letter(int ch)
+{
+    for (std::int32_t code = 0; code < CODE_COUNT; code++)
+        if (CELL_CODES[code].letter == ch)
+            return code;
+    return -1;
+}
+
+// "' ', '#', '.', '*', '=', '5' to '8' and 'C'": the letters, a run of
+// three or more that follow each other as its first and last.
+static std::string letters_named()
+{
+    std::string named;
+    for (int code = 0; code < CODE_COUNT;) {
+        int last = code;
+        while (last + 1 < CODE_COUNT && CELL_CODES[last + 1].letter == CELL_CODES[last].letter + 1)
+            last++;
+        if (last - code < 2)
+            last = code;
+        if (code > 0)
+            named += last + 1 == CODE_COUNT ? " and " : ", ";
+        named += std::string("'") + CELL_CODES[code].letter + "'";
+        if (last > code)
+            named += std::string(" to '") + CELL_CODES[last].letter + "'";
+        code = last + 1;
+    }
+    return named;
 }
 
 std::string picture_of(const Grid &grid)
@@ -47,14 +74,13 @@ static void read_line(Input *input, std::int32_t *row, std::vector<Finding> *err
             return;
         if (failed)
             continue;
-        const char *glyph = std::char_traits<char>::find(ALPHABET, ALPHABET_SIZE, static_cast<char>(ch));
+        const std::int32_t code = code_of_letter(ch);
         // What stands for no cell is named first: a stray carriage return
         // after the last cell is that, not one cell too many.
-        if (glyph == nullptr) {
+        if (code < 0) {
             errors->push_back({RULE_NOT_A_CELL, at,
                                describe_character(static_cast<unsigned char>(ch)) +
-                                   " stands for no cell: the cells are ' ', '#', '.', '*', '=', "
-                                   "'5' to '8' and 'C'"});
+                                   " stands for no cell: the cells are " + letters_named()});
             failed = true;
         } else if (cells == LEVEL_COLS) {
             errors->push_back(
@@ -62,7 +88,7 @@ static void read_line(Input *input, std::int32_t *row, std::vector<Finding> *err
                  "a line of the picture holds at most " + std::to_string(LEVEL_COLS) + " cells"});
             failed = true;
         } else {
-            row[cells] = static_cast<std::int32_t>(glyph - ALPHABET);
+            row[cells] = code;
         }
     }
 }

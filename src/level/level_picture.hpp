@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-// The character of a code: ' ' '#' '.' '*' '=' '5' to '8' 'C' for 0 to 9,
-// '?' for any other.
+// The character of a code, its letter (' ' '#' '.' '*' '=' '5' to '8' 'C'
+// for 0 to 9), '?' for any other.
 char plain_glyph(std::int32_t code);
 
 // The picture of a grid: 29 lines of 28 characters, each ending in '\n'.

@@ -11,45 +11,43 @@ const char *const TERMINAL_RGB[8] = {"#000000", "#cd0000", "#00cd00", "#cdcd00",
 
 const PairColours &colours_of(short pair)
 {
-    for (const PairColours &colours : PALETTE)
+    for (const PairColours &colours : PALETTE.pairs)
         if (colours.pair == pair)
             return colours;
     std::abort();
 }
 
-const Looks COLOUR_LOOKS = {
-    {
-        {' ', PAIR_TEXT, A_NORMAL, 0},
-        {' ', PAIR_WALL, A_NORMAL, 0},
-        {'.', PAIR_DOT, A_NORMAL, 0},
-        {'*', PAIR_STAR, A_BOLD, 0},
-        {' ', PAIR_BLOCK, A_NORMAL, 0},
-        {'&', PAIR_PIECE_5, A_NORMAL, 0},
-        {'&', PAIR_PIECE_6, A_NORMAL, 0},
-        {'&', PAIR_PIECE_7, A_NORMAL, 0},
-        {'&', PAIR_PIECE_8, A_NORMAL, 0},
-        {'C', PAIR_PIECE_9, A_NORMAL, 0},
-    },
-    {'X', PAIR_CURSOR, A_NORMAL, 0},
-    PAIR_TEXT,
-};
+static constexpr attr_t attribute_of(PlainMark mark)
+{
+    return mark == MARK_BOLD ? A_BOLD : mark == MARK_REVERSE ? A_REVERSE : A_NORMAL;
+}
 
-const Looks PLAIN_LOOKS = {
-    {
-        {' ', 0, A_NORMAL, 0},
-        {' ', 0, A_REVERSE, 0},
-        {'.', 0, A_NORMAL, 0},
-        {'*', 0, A_BOLD, 0},
-        {0, 0, A_NORMAL, 'a'}, // ACS_CKBOARD
-        {'5', 0, A_BOLD, 0},
-        {'6', 0, A_BOLD, 0},
-        {'7', 0, A_BOLD, 0},
-        {'8', 0, A_BOLD, 0},
-        {'C', 0, A_BOLD, 0},
-    },
-    {'X', 0, A_REVERSE, 0},
-    0,
-};
+static constexpr Looks colour_looks()
+{
+    Looks looks{};
+    for (int code = 0; code < CODE_COUNT; code++) {
+        const CellCode &row = CELL_CODES[code];
+        looks.cells[code] = {static_cast<chtype>(row.glyph), row.pair, row.bold ? A_BOLD : A_NORMAL, 0};
+    }
+    looks.cursor = {'X', PAIR_CURSOR, A_NORMAL, 0};
+    looks.text_pair = CELL_CODES[CELL_EMPTY].pair;
+    return looks;
+}
+
+static constexpr Looks plain_looks()
+{
+    Looks looks{};
+    for (int code = 0; code < CODE_COUNT; code++) {
+        const CellCode &row = CELL_CODES[code];
+        looks.cells[code] = {static_cast<chtype>(row.plain_glyph), 0, attribute_of(row.plain_mark),
+                             row.plain_line_drawing};
+    }
+    looks.cursor = {'X', 0, A_REVERSE, 0};
+    return looks;
+}
+
+const Looks COLOUR_LOOKS = colour_looks();
+const Looks PLAIN_LOOKS = plain_looks();
 
 // setaf and setab are string capabilities, so the answer is never
 // (char *)-1.
@@ -71,6 +69,7 @@ attr_t reverse_video()
     return tigetstr("smso") != nullptr ? A_STANDOUT : A_NORMAL;
 }
 
+// Where there is no reverse video, a look in it shows its letter instead.
 static CellLook in_reverse(CellLook look, attr_t reverse, chtype glyph_without)
 {
     look.extra = (look.extra & ~A_REVERSE) | reverse;
@@ -84,7 +83,9 @@ Looks looks_for(bool colour, attr_t reverse)
     if (colour)
         return COLOUR_LOOKS;
     Looks looks = PLAIN_LOOKS;
-    looks.cells[CELL_WALL] = in_reverse(looks.cells[CELL_WALL], reverse, '#');
+    for (int code = 0; code < CODE_COUNT; code++)
+        if (CELL_CODES[code].plain_mark == MARK_REVERSE)
+            looks.cells[code] = in_reverse(looks.cells[code], reverse, CELL_CODES[code].letter);
     looks.cursor = in_reverse(looks.cursor, reverse, 'X');
     return looks;
 }

@@ -1,30 +1,20 @@
-// What each cell code and the cursor look like: one table with colour, one
-// without. The editor draws with them, and --print prints with them.
+// What each cell code and the cursor look like: one set of looks with
+// colour, one without, both made from the table of cell codes. The editor
+// draws with them, and --print prints with them.
 #ifndef QUORVELLA_LOOKS_LOOKS_HPP
 #define QUORVELLA_LOOKS_LOOKS_HPP
 
+#include "level/cell_codes.hpp"
 #include "looks/rgb.hpp"
 
 #include <cstdint>
 
 #include <curses.h>
 
-// Colour pairs; several share colours but each has its own use. The numbers
-// are the game's own palette, whose pair 10 the editor never draws: it is
-// left undefined, and a terminal needs room for pairs up to PAIR_CURSOR.
-enum ColourPair : short {
-    PAIR_WALL = 1,
-    PAIR_TEXT = 2, // empty cells and the legend
-    PAIR_DOT = 3,
-    PAIR_STAR = 4,
-    PAIR_BLOCK = 5,
-    PAIR_PIECE_5 = 6,
-    PAIR_PIECE_6 = 7,
-    PAIR_PIECE_7 = 8,
-    PAIR_PIECE_8 = 9,
-    PAIR_PIECE_9 = 11,
-    PAIR_CURSOR = 12,
-};
+// The pairs of colours: one a code, numbered as the game's palette numbers
+// them (its pair 10 the editor never draws: it is left undefined), and the
+// cursor's after them; a terminal needs room for pairs up to PAIR_CURSOR.
+constexpr short PAIR_CURSOR = 12;
 
 struct PairColours {
     short pair;
@@ -32,15 +22,22 @@ struct PairColours {
     short background;
 };
 
-// Every pair, in the order they are defined.
-inline constexpr PairColours PALETTE[] = {
-    {PAIR_TEXT, COLOR_WHITE, COLOR_BLACK},     {PAIR_WALL, COLOR_WHITE, COLOR_WHITE},
-    {PAIR_DOT, COLOR_WHITE, COLOR_BLACK},      {PAIR_STAR, COLOR_BLUE, COLOR_BLACK},
-    {PAIR_BLOCK, COLOR_WHITE, COLOR_CYAN},     {PAIR_PIECE_5, COLOR_RED, COLOR_BLACK},
-    {PAIR_PIECE_6, COLOR_CYAN, COLOR_BLACK},   {PAIR_PIECE_7, COLOR_MAGENTA, COLOR_BLACK},
-    {PAIR_PIECE_8, COLOR_YELLOW, COLOR_BLACK}, {PAIR_PIECE_9, COLOR_YELLOW, COLOR_BLACK},
-    {PAIR_CURSOR, COLOR_BLUE, COLOR_YELLOW},
+struct Palette {
+    PairColours pairs[CODE_COUNT + 1];
 };
+
+constexpr Palette palette_of_codes()
+{
+    Palette palette{};
+    for (int code = 0; code < CODE_COUNT; code++)
+        palette.pairs[code] = {CELL_CODES[code].pair, CELL_CODES[code].foreground,
+                               CELL_CODES[code].background};
+    palette.pairs[CODE_COUNT] = {PAIR_CURSOR, BLUE, YELLOW};
+    return palette;
+}
+
+// Every pair, in the order they are defined.
+inline constexpr Palette PALETTE = palette_of_codes();
 
 // The colours of one of the pairs above; any other number is a mistake in
 // the program, which ends it.
@@ -56,9 +53,9 @@ struct CellLook {
     char line_drawing;
 };
 
-// What each code 0 to 9 looks like, and the cursor, in one way of drawing.
+// What each code looks like, and the cursor, in one way of drawing.
 struct Looks {
-    CellLook cells[10];
+    CellLook cells[CODE_COUNT];
     CellLook cursor;
     short text_pair; // the legend and notices
 };

@@ -8,42 +8,20 @@
 #include <map>
 #include <utility>
 
-// Each glyph's name and shape in a cell of side 1, FILL standing for its
-// colour: a dot, a star, a ghost with its eyes for '&', a mouth for 'C';
-// each fills the cell's middle, so that a picture scaled down still shows
-// its colour there.
-struct GlyphShape {
-    chtype glyph;
-    const char *name;
-    const char *shape;
-};
-
-static const GlyphShape GLYPH_SHAPES[] = {
-    {'.', "dot", "<circle cx=\".5\" cy=\".5\" r=\".13\" fill=\"FILL\"/>"},
-    {'*', "star",
-     "<path d=\"M.5 .1 .6 .382 .899 .39 .662 .573 .747 .86 .5 .69 .253 .86 .338 .573 .101 .39 .4 "
-     ".382Z\" fill=\"FILL\"/>"},
-    {'&', "ghost",
-     "<path d=\"M.12 .92V.5a.38 .38 0 0 1 .76 0V.92L.753 .82 .627 .92 .5 .82 .373 .92 .247 .82Z\" "
-     "fill=\"FILL\"/><circle cx=\".36\" cy=\".46\" r=\".09\" fill=\"#ffffff\"/>"
-     "<circle cx=\".64\" cy=\".46\" r=\".09\" fill=\"#ffffff\"/>"},
-    {'C', "mouth", "<path d=\"M.62 .5 .828 .271A.4 .4 0 1 0 .828 .729Z\" fill=\"FILL\"/>"},
-};
-
-// Every glyph a look has, but the blank, has its shape. Each glyph is a
-// pattern of one cell, so that a run of cells alike is one rectangle of
-// the path that the pattern fills.
-static const GlyphShape &shape_of(chtype glyph)
+// The row of the first code whose look has the glyph: every glyph but the
+// blank has its shape there. Each glyph is a pattern of one cell, so that
+// a run of cells alike is one rectangle of the path that the pattern fills.
+static const CellCode &shaped(chtype glyph)
 {
-    for (const GlyphShape &shape : GLYPH_SHAPES)
-        if (shape.glyph == glyph)
-            return shape;
+    for (const CellCode &row : CELL_CODES)
+        if (static_cast<chtype>(row.glyph) == glyph)
+            return row;
     std::abort();
 }
 
 static std::string drawn(chtype glyph, const std::string &colour)
 {
-    std::string shape = shape_of(glyph).shape;
+    std::string shape = shaped(glyph).shape;
     return shape.replace(shape.find("FILL"), 4, colour);
 }
 
@@ -57,7 +35,7 @@ static std::string pattern_name(chtype glyph, short colour)
 {
     static const char *const colours[8] = {"black", "red",     "green", "yellow",
                                            "blue",  "magenta", "cyan",  "white"};
-    return std::string(shape_of(glyph).name) + "-" + colours[colour & 7];
+    return std::string(shaped(glyph).shape_name) + "-" + colours[colour & 7];
 }
 
 // A row's run of cells from col, count long, as part of a path.
