@@ -56,7 +56,7 @@ class Keyboard {
         // Eight bits, as from a terminal, which a pipe cannot say.
         meta(stdscr, TRUE);
         set_escdelay(20);
-        prepare_key_filter();
+        prepare_key_filter(&filter);
     }
     ~Keyboard()
     {
@@ -68,6 +68,8 @@ class Keyboard {
     }
     Keyboard(const Keyboard &) = delete;
     Keyboard &operator=(const Keyboard &) = delete;
+
+    KeyFilter filter;
 
     // Feeds the input, a pause at a time, and returns the keys to act on.
     std::vector<int> keys_for(const std::vector<int> &input)
@@ -83,7 +85,7 @@ class Keyboard {
                 std::abort();
             chunk.clear();
             for (int key = wgetch(stdscr); key != ERR; key = wgetch(stdscr))
-                if ((key = filter_key(key, now_ms_)) != ERR && acts(key))
+                if ((key = filter_key(&filter, key, now_ms_)) != ERR && acts(key))
                     keys.push_back(key);
             now_ms_ += at < input.size() && input[at] == GAP ? SEQUENCE_WAIT_MS - 1 : SEQUENCE_WAIT_MS;
         }
@@ -200,15 +202,15 @@ TEST(KeyFilter, MouseReportsAndNumberPadByTerminal)
 TEST(KeyFilter, WaitsOnlyWhileASequenceIsUnderWay)
 {
     Keyboard keyboard("xterm-256color");
-    EXPECT_EQ(filter_key('d', 0), 'd');
-    EXPECT_EQ(key_wait_ms(0), -1);
-    EXPECT_EQ(filter_key(27, 100), ERR);
-    EXPECT_EQ(key_wait_ms(600), SEQUENCE_WAIT_MS - 500);
-    EXPECT_EQ(key_wait_ms(600), SEQUENCE_WAIT_MS - 500) << "asking changes nothing";
-    EXPECT_EQ(key_wait_ms(100 + SEQUENCE_WAIT_MS), -1);
-    EXPECT_EQ(filter_key('[', 1099), ERR) << "in time: a sequence";
-    EXPECT_EQ(key_wait_ms(1099), 1) << "the time counts from the Escape";
-    EXPECT_EQ(filter_key('1', 1100), '1') << "too late: a key";
+    EXPECT_EQ(filter_key(&keyboard.filter, 'd', 0), 'd');
+    EXPECT_EQ(key_wait_ms(keyboard.filter, 0), -1);
+    EXPECT_EQ(filter_key(&keyboard.filter, 27, 100), ERR);
+    EXPECT_EQ(key_wait_ms(keyboard.filter, 600), SEQUENCE_WAIT_MS - 500);
+    EXPECT_EQ(key_wait_ms(keyboard.filter, 600), SEQUENCE_WAIT_MS - 500) << "asking changes nothing";
+    EXPECT_EQ(key_wait_ms(keyboard.filter, 100 + SEQUENCE_WAIT_MS), -1);
+    EXPECT_EQ(filter_key(&keyboard.filter, '[', 1099), ERR) << "in time: a sequence";
+    EXPECT_EQ(key_wait_ms(keyboard.filter, 1099), 1) << "the time counts from the Escape";
+    EXPECT_EQ(filter_key(&keyboard.filter, '1', 1100), '1') << "too late: a key";
 }
 
 } // namespace

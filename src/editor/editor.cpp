@@ -56,15 +56,16 @@ void run_editor(const char *path)
     load_level_for_editing();
     catch_signals();
     init_screen();
-    prepare_key_filter();
+    Session session{};
+    prepare_key_filter(&session.keys);
     check_screen_size();
     create_windows(LEVEL_ROWS, LEVEL_COLS, GRID_TOP, GRID_LEFT);
     // The cursor is in its place before the first frame, so that no frame
     // shows it anywhere else.
     cursor = CURSOR_START;
     send_frames_whole();
-    draw_first_frame();
-    hold_signals();
-    show_start_up_notices();
-    editor_loop();
+    draw_first_frame(&session);
+    session.wait_mask = hold_signals();
+    show_start_up_notices(&session);
+    editor_loop(&session);
 }

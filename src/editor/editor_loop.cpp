@@ -19,48 +19,18 @@
 #include <poll.h>
 #include <unistd.h>
 
-// What the legend area shows instead of the legend, until the next key.
-enum NoticeKind {
-    NO_NOTICE,
-    LEVEL_NOT_READ,
-    NEWER_EDITS,
-    UNREAD_FILE_WARNING,
-    CHANGED_ON_DISK_WARNING,
-    ORIGINAL_NOT_KEPT_WARNING,
-    SAVE_FAILURE
-};
-// What the loop keeps between keys: the notice in the legend area, and what
-// the user has agreed to.
-struct Session {
-    NoticeKind notice_kind = NO_NOTICE;
-    Notice notice;
-    // Whether the notice has been on screen: keys already waiting are acted
-    // on before the screen catches up.
-    bool notice_painted = false;
-    // A second notice from start-up, shown once the first is dismissed.
-    NoticeKind next_notice_kind = NO_NOTICE;
-    Notice next_notice;
-    // What the user has agreed to by answering a warning with 'q'; it holds
-    // while only 'q' follows, so that a second warning after the first does
-    // not bring the first back.
-    SaveConsent consent{};
-    // What is on the screen, so that a frame draws only what changed.
-    Frame frame;
-};
-static Session session;
-
-static void show_notice(NoticeKind kind, const Notice &shown)
+static void show_notice(Session *session, NoticeKind kind, const Notice &shown)
 {
-    session.notice_kind = kind;
-    session.notice = shown;
-    session.notice_painted = false;
+    session->notice_kind = kind;
+    session->notice = shown;
+    session->notice_painted = false;
 }
 
-static void dismiss_notice()
+static void dismiss_notice(Session *session)
 {
-    show_notice(session.next_notice_kind, session.next_notice);
-    session.next_notice_kind = NO_NOTICE;
-    session.next_notice = Notice{};
+    show_notice(session, session->next_notice_kind, session->next_notice);
+    session->next_notice_kind = NO_NOTICE;
+    session->next_notice = Notice{};
 }
 
 // What a failed save says: why, and how a save that changed the level file
@@ -80,22 +50,23 @@ static Notice failure_notice(SaveOutcome outcome, int error)
 // A save that does not happen keeps the editor open with the level intact:
 // a warning waits for 'q' again, and a failure's reason stays on screen
 // until the next key, with 'q' to try again.
-static void save_and_quit()
+static void save_and_quit(Session *session)
 {
     int error = 0;
-    SaveOutcome outcome = save_level(session.consent, &error);
+    SaveOutcome outcome = save_level(session->consent, &error);
     switch (outcome) {
     case SAVE_DONE:
         exit_after_save(
             kept_original().empty() ? "" : "Damaged original kept in: " + printable(kept_original()) + "\n");
     case SAVE_UNREAD_FILE:
-        show_notice(UNREAD_FILE_WARNING, {"Level file not read,", "q again to overwrite it"});
+        show_notice(session, UNREAD_FILE_WARNING, {"Level file not read,", "q again to overwrite it"});
         break;
     case SAVE_CHANGED_ON_DISK:
-        show_notice(CHANGED_ON_DISK_WARNING, {"Changed on disk since load,", "q again to overwrite it"});
+        show_notice(session, CHANGED_ON_DISK_WARNING,
+                    {"Changed on disk since load,", "q again to overwrite it"});
         break;
     case SAVE_ORIGINAL_NOT_KEPT:
-        show_notice(ORIGINAL_NOT_KEPT_WARNING,
+        show_notice(session, ORIGINAL_NOT_KEPT_WARNING,
                     {"Damaged original not kept,",
                      "q again to overwrite it (" + std::string(std::strerror(error)) + ")"});
         break;
@@ -104,8 +75,8 @@ static void save_and_quit()
     case SAVE_FILE_CHANGED_EDITS_NOT_KEPT:
         // The version on disk has been taken anew: a change after it is
         // another program's new work, to be warned of again.
-        session.consent.overwrite_changed_file = false;
-        show_notice(SAVE_FAILURE, failure_notice(outcome, error));
+        session->consent.overwrite_changed_file = false;
+        show_notice(session, SAVE_FAILURE, failure_notice(outcome, error));
         break;
     }
 }
@@ -150,11 +121,11 @@ enum Wakening { INPUT_READY, WOKEN, KEYBOARD_GONE };
 // Sleeps until the keyboard has something to read or went away, a held
 // back signal arrives, or timeout_ms have passed (never, when it is
 // negative).
-static Wakening wait_for_signal_or_input(long timeout_ms)
+static Wakening wait_for_signal_or_input(const sigset_t &mask, long timeout_ms)
 {
     struct pollfd keyboard = {STDIN_FILENO, POLLIN, 0};
     struct timespec timeout = {static_cast<time_t>(timeout_ms / 1000), (timeout_ms % 1000) * 1000000};
-    int ready = ppoll(&keyboard, 1, timeout_ms < 0 ? nullptr : &timeout, mask_while_waiting());
+    int ready = ppoll(&keyboard, 1, timeout_ms < 0 ? nullptr : &timeout, &mask);
     // A wait that fails for any reason but a signal would fail again at
     // once, and the loop would spin: nobody can be heard any more.
     if (ready == -1 && errno != EINTR)
@@ -176,7 +147,7 @@ static Wakening wait_for_signal_or_input(long timeout_ms)
 // signal wakes it, or until the rest of an escape sequence has had its
 // time. Signals are held back outside that sleep, so none is missed and
 // none cuts into the keys before it.
-static int read_key()
+static int read_key(Session *session)
 {
     bool keyboard_was_readable = false;
     for (;;) {
@@ -185,7 +156,7 @@ static int read_key()
         if (suspend_noted) {
             suspend_noted = 0;
             stop_until_continued();
-            session.frame.drawn = false;
+            session->frame.drawn = false;
         }
         // Where the wait has just found the keyboard readable, the key is
         // read without curses asking again whether one is there: a system
@@ -196,13 +167,13 @@ static int read_key()
         int key = wgetch(stdscr);
         if (key == KEY_RESIZE) {
             fit_to_new_size();
-            session.frame.drawn = false;
+            session->frame.drawn = false;
             keyboard_was_readable = false;
             continue;
         }
         if (key != ERR) {
             keyboard_was_readable = false;
-            key = filter_key(key, monotonic_ms());
+            key = filter_key(&session->keys, key, monotonic_ms());
             if (key != ERR)
                 return key;
             continue;
@@ -213,9 +184,10 @@ static int read_key()
         // when curses has discarded the keys typed ahead.
         if (keyboard_was_readable && isatty(STDIN_FILENO) == 0)
             return ERR;
-        draw_screen(session.notice, &session.frame);
-        session.notice_painted = notice_is_visible();
-        Wakening woken = wait_for_signal_or_input(key_wait_ms(monotonic_ms()));
+        draw_screen(session->notice, &session->frame);
+        session->notice_painted = notice_is_visible();
+        Wakening woken =
+            wait_for_signal_or_input(session->wait_mask, key_wait_ms(session->keys, monotonic_ms()));
         if (woken == KEYBOARD_GONE)
             return ERR;
         keyboard_was_readable = woken == INPUT_READY;
@@ -232,16 +204,16 @@ static int read_key()
 
 // Whether the notice on hand comes from start-up and has not been on
 // screen yet.
-static bool start_up_notice_unpainted()
+static bool start_up_notice_unpainted(Session *session)
 {
-    bool from_start_up = session.notice_kind == LEVEL_NOT_READ || session.notice_kind == NEWER_EDITS;
-    return from_start_up && !session.notice_painted;
+    bool from_start_up = session->notice_kind == LEVEL_NOT_READ || session->notice_kind == NEWER_EDITS;
+    return from_start_up && !session->notice_painted;
 }
 
 // Whether start-up has something to say that has not been on screen yet.
-static bool start_up_notice_unseen()
+static bool start_up_notice_unseen(Session *session)
 {
-    return session.next_notice_kind != NO_NOTICE || start_up_notice_unpainted();
+    return session->next_notice_kind != NO_NOTICE || start_up_notice_unpainted(session);
 }
 
 // 'q' at a warning the user could see agrees to what it warns of; any
@@ -250,42 +222,42 @@ static bool start_up_notice_unseen()
 // typed ahead act, and it stays. A 'q' while start-up has something unseen
 // to say only brings it on screen, so that every start-up notice is seen
 // before a save.
-static void handle_key()
+static void handle_key(Session *session)
 {
-    int key = read_key();
+    int key = read_key(session);
     if (key == ERR)
         end_as_asked();
     // What a key does touches neither the notice nor the consent: both
     // follow from what it was.
     bool quit_key = act_on_key(key) == KEY_QUITS;
-    if (quit_key && start_up_notice_unseen()) {
-        if (session.notice_painted)
-            dismiss_notice();
+    if (quit_key && start_up_notice_unseen(session)) {
+        if (session->notice_painted)
+            dismiss_notice(session);
         return;
     }
     if (!quit_key)
-        session.consent = SaveConsent{};
-    else if (session.notice_kind == CHANGED_ON_DISK_WARNING && notice_is_visible())
-        session.consent.overwrite_changed_file = true;
-    else if (session.notice_kind == ORIGINAL_NOT_KEPT_WARNING && notice_is_visible())
-        session.consent.lose_damaged_original = true;
-    else if (session.notice_kind == UNREAD_FILE_WARNING && notice_is_visible())
-        session.consent.overwrite_unread_file = true;
-    if (!start_up_notice_unpainted())
-        dismiss_notice();
+        session->consent = SaveConsent{};
+    else if (session->notice_kind == CHANGED_ON_DISK_WARNING && notice_is_visible())
+        session->consent.overwrite_changed_file = true;
+    else if (session->notice_kind == ORIGINAL_NOT_KEPT_WARNING && notice_is_visible())
+        session->consent.lose_damaged_original = true;
+    else if (session->notice_kind == UNREAD_FILE_WARNING && notice_is_visible())
+        session->consent.overwrite_unread_file = true;
+    if (!start_up_notice_unpainted(session))
+        dismiss_notice(session);
     if (quit_key)
-        save_and_quit();
+        save_and_quit(session);
 }
 
 // A level file that exists but could not be read is named with the reason,
 // since the default level stands in for it. Edits that an earlier run could
 // not save are named, not loaded: the user decides what to do with them.
-void draw_first_frame()
+void draw_first_frame(Session *session)
 {
-    draw_screen(session.notice, &session.frame);
+    draw_screen(session->notice, &session->frame);
 }
 
-void show_start_up_notices()
+void show_start_up_notices(Session *session)
 {
     NoticeKind kinds[2] = {NO_NOTICE, NO_NOTICE};
     Notice notices[2];
@@ -299,13 +271,13 @@ void show_start_up_notices()
         kinds[count] = NEWER_EDITS;
         notices[count++] = Notice{"Newer edits kept in:", printable(copy), true};
     }
-    show_notice(kinds[0], notices[0]);
-    session.next_notice_kind = kinds[1];
-    session.next_notice = notices[1];
+    show_notice(session, kinds[0], notices[0]);
+    session->next_notice_kind = kinds[1];
+    session->next_notice = notices[1];
 }
 
-void editor_loop()
+void editor_loop(Session *session)
 {
     for (;;)
-        handle_key();
+        handle_key(session);
 }

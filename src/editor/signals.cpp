@@ -4,8 +4,6 @@ volatile std::sig_atomic_t hangup_noted;
 volatile std::sig_atomic_t termination_noted;
 volatile std::sig_atomic_t suspend_noted;
 
-static sigset_t wait_mask;
-
 static void note_signal(int signal)
 {
     if (signal == SIGHUP)
@@ -43,7 +41,7 @@ void catch_signals()
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-void hold_signals()
+sigset_t hold_signals()
 {
     sigset_t held;
     sigemptyset(&held);
@@ -52,10 +50,7 @@ void hold_signals()
     sigaddset(&held, SIGTERM);
     sigaddset(&held, SIGQUIT);
     sigaddset(&held, SIGTSTP);
+    sigset_t wait_mask;
     sigprocmask(SIG_BLOCK, &held, &wait_mask);
-}
-
-const sigset_t *mask_while_waiting()
-{
-    return &wait_mask;
+    return wait_mask;
 }

@@ -19,12 +19,10 @@ void catch_signals();
 
 // Called once curses is set up: from then on the window-size change (whose
 // handler is curses' own), the suspend, the hangup and the terminations
-// are held back except during wait_for_signal_or_input, so that none of
-// them can slip in between a read that found no key and the wait that
-// follows it.
-void hold_signals();
-
-// The signal mask the wait runs with: the one held back signals arrive in.
-const sigset_t *mask_while_waiting();
+// are held back except during the wait for a key, so that none of them can
+// slip in between a read that found no key and the wait that follows it.
+// Returns the signal mask the wait runs with: the one held back signals
+// arrive in.
+sigset_t hold_signals();
 
 #endif
