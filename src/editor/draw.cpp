@@ -60,9 +60,9 @@ static void put_cell(int row, int col, chtype cell, chtype *drawn, bool all)
 }
 
 // The cursor over its cell, where the frame before did not show it so.
-static void draw_cursor(Frame *frame, bool all)
+static void draw_cursor(const Looks &looks, Frame *frame, bool all)
 {
-    put_cell(cursor.row, cursor.col, shown(looks_in_use.cursor, frame->pair_left),
+    put_cell(cursor.row, cursor.col, shown(looks.cursor, frame->pair_left),
              &frame->cells[cursor.row][cursor.col], all);
     frame->cursor = cursor;
 }
@@ -74,7 +74,7 @@ static void draw_cursor(Frame *frame, bool all)
 // was. The cursor is drawn over its cell last. Each cell is drawn only
 // where it changed, in the colour the whole repaint would give it; while
 // only the cursor moves, that is its old cell and its new one.
-static void draw_grid(Frame *frame)
+static void draw_grid(const Looks &looks, Frame *frame)
 {
     if (frame->drawn && frame->under_from_pair == frame->pair_left &&
         std::memcmp(frame->grid, level_grid, sizeof frame->grid) == 0) {
@@ -82,7 +82,7 @@ static void draw_grid(Frame *frame)
         if (was.row != cursor.row || was.col != cursor.col)
             put_cell(was.row, was.col, frame->under[was.row][was.col], &frame->cells[was.row][was.col],
                      false);
-        draw_cursor(frame, false);
+        draw_cursor(looks, frame, false);
         return;
     }
     std::memcpy(frame->grid, level_grid, sizeof frame->grid);
@@ -90,8 +90,8 @@ static void draw_grid(Frame *frame)
     chtype glyphs[10];
     short pairs[10];
     for (int code = 0; code < 10; code++) {
-        glyphs[code] = glyph_of(looks_in_use.cells[code]) | looks_in_use.cells[code].extra;
-        pairs[code] = looks_in_use.cells[code].pair;
+        glyphs[code] = glyph_of(looks.cells[code]) | looks.cells[code].extra;
+        pairs[code] = looks.cells[code].pair;
     }
     chtype glyph = glyph_of(START_LOOK) | START_LOOK.extra;
     short pair = frame->pair_left;
@@ -109,9 +109,9 @@ static void draw_grid(Frame *frame)
                 put_cell(row, col, cell, &frame->cells[row][col], true);
         }
     }
-    const CellLook &cursor_look = looks_in_use.cursor;
+    const CellLook &cursor_look = looks.cursor;
     frame->pair_left = cursor_look.pair > 0 ? cursor_look.pair : pair;
-    draw_cursor(frame, all);
+    draw_cursor(looks, frame, all);
 }
 
 // The text at the column given, after blanks; the columns before it are
@@ -124,21 +124,21 @@ static void put_text(std::string *line, int col, const char *text)
 
 // Each code's label where the table of codes puts it, the look of the
 // code after it, and the keys that act on all cells last.
-static void draw_legend()
+static void draw_legend(const Looks &looks)
 {
     std::string lines[2];
     for (const CellCode &code : CELL_CODES)
         if (code.legend_label != nullptr)
             put_text(&lines[code.legend_line - 1], code.legend_col, code.legend_label);
     put_text(&lines[LEGEND_KEYS_LINE - 1], LEGEND_KEYS_COL, "F/C/Q");
-    use_pair(status_window, looks_in_use.text_pair);
+    use_pair(status_window, looks.text_pair);
     mvwaddstr(status_window, 1, 0, lines[0].c_str());
     mvwaddstr(status_window, 2, 0, lines[1].c_str());
     for (int code = 0; code < CODE_COUNT; code++) {
         const CellCode &row = CELL_CODES[code];
         if (row.legend_label == nullptr)
             continue;
-        const CellLook &look = looks_in_use.cells[code];
+        const CellLook &look = looks.cells[code];
         use_pair(status_window, look.pair);
         put_glyph(status_window, row.legend_line,
                   row.legend_col + static_cast<int>(std::strlen(row.legend_label)) + 1,
@@ -295,10 +295,10 @@ static void clear_status_lines()
 // screen alone, whole, and the legend's window is not painted over it
 // while it shows: no character is split between the two, nor a letter
 // from its accents.
-static void draw_notice_in_legend(const Notice &notice)
+static void draw_notice_in_legend(const Looks &looks, const Notice &notice)
 {
     int width = getmaxx(stdscr) - GRID_LEFT;
-    use_pair(stdscr, looks_in_use.text_pair);
+    use_pair(stdscr, looks.text_pair);
     clear_legend_place();
     mvwaddstr(stdscr, legend_screen_line(1), GRID_LEFT, fitted(notice.line_1, false, width).c_str());
     mvwaddstr(stdscr, legend_screen_line(2), GRID_LEFT,
@@ -307,11 +307,11 @@ static void draw_notice_in_legend(const Notice &notice)
 
 // The legend in its window, over the legend's place on the standard
 // screen made blank, where a notice stood.
-static void draw_legend_again()
+static void draw_legend_again(const Looks &looks)
 {
     clear_legend_place();
     clear_status_lines();
-    draw_legend();
+    draw_legend(looks);
     touchwin(status_window);
 }
 
@@ -345,21 +345,21 @@ bool notice_is_visible()
     return screen_is_big_enough() || getmaxy(stdscr) >= 4;
 }
 
-void draw_screen(const Notice &notice, Frame *frame)
+void draw_screen(const Looks &looks, const Notice &notice, Frame *frame)
 {
     if (!screen_is_big_enough()) {
         draw_too_small_notice(notice);
         frame->drawn = false;
         return;
     }
-    draw_grid(frame);
+    draw_grid(looks, frame);
     const bool notice_wanted = is_shown(notice);
     if (!frame->drawn || notice_wanted != frame->notice_shown ||
         (notice_wanted && !same_notice(notice, frame->notice))) {
         if (notice_wanted)
-            draw_notice_in_legend(notice);
+            draw_notice_in_legend(looks, notice);
         else
-            draw_legend_again();
+            draw_legend_again(looks);
         frame->notice_shown = notice_wanted;
         frame->notice = notice;
     }

@@ -3,6 +3,7 @@
 #define QUORVELLA_EDITOR_DRAW_HPP
 
 #include "level/level_grid.hpp"
+#include "looks/looks.hpp"
 
 #include <string>
 
@@ -45,6 +46,6 @@ struct Frame {
 // (a code without a look of its own still looks like the cell before it),
 // the cursor, and the legend or the notice in its place where that
 // changed. What the terminal shows is the same as if all were drawn.
-void draw_screen(const Notice &notice, Frame *frame);
+void draw_screen(const Looks &looks, const Notice &notice, Frame *frame);
 
 #endif

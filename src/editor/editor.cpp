@@ -55,11 +55,11 @@ void run_editor(const char *path)
     say_when_waiting_for_fifo();
     load_level_for_editing();
     catch_signals();
-    init_screen();
     Session session{};
+    init_screen(&session.screen);
     prepare_key_filter(&session.keys);
     check_screen_size();
-    create_windows(LEVEL_ROWS, LEVEL_COLS, GRID_TOP, GRID_LEFT);
+    create_windows(&session.screen, LEVEL_ROWS, LEVEL_COLS, GRID_TOP, GRID_LEFT);
     // The cursor is in its place before the first frame, so that no frame
     // shows it anywhere else.
     cursor = CURSOR_START;

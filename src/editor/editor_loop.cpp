@@ -166,7 +166,7 @@ static int read_key(Session *session)
         nodelay(stdscr, !keyboard_was_readable);
         int key = wgetch(stdscr);
         if (key == KEY_RESIZE) {
-            fit_to_new_size();
+            fit_to_new_size(session->screen);
             session->frame.drawn = false;
             keyboard_was_readable = false;
             continue;
@@ -184,7 +184,7 @@ static int read_key(Session *session)
         // when curses has discarded the keys typed ahead.
         if (keyboard_was_readable && isatty(STDIN_FILENO) == 0)
             return ERR;
-        draw_screen(session->notice, &session->frame);
+        draw_screen(session->screen.looks, session->notice, &session->frame);
         session->notice_painted = notice_is_visible();
         Wakening woken =
             wait_for_signal_or_input(session->wait_mask, key_wait_ms(session->keys, monotonic_ms()));
@@ -254,7 +254,7 @@ static void handle_key(Session *session)
 // not save are named, not loaded: the user decides what to do with them.
 void draw_first_frame(Session *session)
 {
-    draw_screen(session->notice, &session->frame);
+    draw_screen(session->screen.looks, session->notice, &session->frame);
 }
 
 void show_start_up_notices(Session *session)

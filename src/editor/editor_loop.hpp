@@ -4,6 +4,7 @@
 
 #include "editor/draw.hpp"
 #include "editor/key_filter.hpp"
+#include "editor/screen.hpp"
 #include "level/level_save.hpp"
 
 #include <csignal>
@@ -20,7 +21,8 @@ enum NoticeKind {
 };
 // What the editor keeps while it runs, in one place, passed to what uses
 // it: the notice in the legend area and what the user has agreed to, the
-// frame on screen, the key filter's state and the signal mask of the wait.
+// terminal's looks and the windows' places, the frame on screen, the key
+// filter's state and the signal mask of the wait.
 struct Session {
     NoticeKind notice_kind = NO_NOTICE;
     Notice notice;
@@ -34,6 +36,7 @@ struct Session {
     // while only 'q' follows, so that a second warning after the first does
     // not bring the first back.
     SaveConsent consent{};
+    Screen screen;
     // What is on the screen, so that a frame draws only what changed.
     Frame frame;
     KeyFilter keys;

@@ -14,17 +14,6 @@
 
 WINDOW *level_window;
 WINDOW *status_window;
-Looks looks_in_use;
-
-// Where each window belongs, whatever curses did to it on a resize.
-struct WindowPlace {
-    int lines;
-    int cols;
-    int top;
-    int left;
-};
-static WindowPlace level_place;
-static WindowPlace status_place;
 
 static void refuse_terminal(const std::string &why)
 {
@@ -61,11 +50,11 @@ static void stop_flow_control()
     def_prog_mode();
 }
 
-void init_screen()
+void init_screen(Screen *screen)
 {
     enter_curses_mode();
     bool colour_in_use = colour_in_use_here();
-    looks_in_use = looks_for(colour_in_use, reverse_video());
+    screen->looks = looks_for(colour_in_use, reverse_video());
     if (colour_in_use)
         start_color();
     curs_set(0);
@@ -124,12 +113,12 @@ static WINDOW *create_window(const WindowPlace &place)
     return window;
 }
 
-void create_windows(int lines, int cols, int top, int left)
+void create_windows(Screen *screen, int lines, int cols, int top, int left)
 {
-    level_place = WindowPlace{lines, cols, top, left};
-    status_place = WindowPlace{LEGEND_LINES, cols, top + lines - 1, left};
-    level_window = create_window(level_place);
-    status_window = create_window(status_place);
+    screen->level_place = WindowPlace{lines, cols, top, left};
+    screen->status_place = WindowPlace{LEGEND_LINES, cols, top + lines - 1, left};
+    level_window = create_window(screen->level_place);
+    status_window = create_window(screen->status_place);
 }
 
 bool screen_is_big_enough()
@@ -150,12 +139,12 @@ static void put_window_back(WINDOW *window, const WindowPlace &place)
 // curses has already marked the whole terminal for a repaint. The blank
 // standard screen is handed over at once, so that the next read, which
 // refreshes the window it reads through, has nothing to paint alone.
-void fit_to_new_size()
+void fit_to_new_size(const Screen &screen)
 {
     werase(stdscr);
     if (screen_is_big_enough()) {
-        put_window_back(level_window, level_place);
-        put_window_back(status_window, status_place);
+        put_window_back(level_window, screen.level_place);
+        put_window_back(status_window, screen.status_place);
     }
     wnoutrefresh(stdscr);
 }

@@ -22,15 +22,28 @@ extern WINDOW *level_window;
 // its lines 1 and 2; its line 0 lies under the grid's last row.
 extern WINDOW *status_window;
 
-// Decided once by init_screen: the looks the editor draws with, in colour
-// where the terminal has it and the user allows it. Without colour, none is
-// sent and every code has a look of glyph and attribute.
-extern Looks looks_in_use;
+// Where a window belongs, whatever curses did to it on a resize.
+struct WindowPlace {
+    int lines;
+    int cols;
+    int top;
+    int left;
+};
+
+// What the editor keeps of the terminal: the looks it draws with, decided
+// once by init_screen (in colour where the terminal has it and the user
+// allows it; without colour, none is sent and every code has a look of
+// glyph and attribute), and where its windows belong.
+struct Screen {
+    Looks looks;
+    WindowPlace level_place;
+    WindowPlace status_place;
+};
 
 // Enters curses mode and defines the palette where colour is in use. A terminal that curses does
 // not know, or one that cannot move its cursor, ends the program with a
 // message that names it.
-void init_screen();
+void init_screen(Screen *screen);
 
 // Right before the first frame: from it on, each frame goes to the terminal
 // in one write where it fits curses' output buffer, (lines + 2) x (columns
@@ -42,7 +55,7 @@ void check_screen_size();
 
 // The grid's window with the size and place given, and the legend's under
 // it.
-void create_windows(int lines, int cols, int top, int left);
+void create_windows(Screen *screen, int lines, int cols, int top, int left);
 
 // Whether the editor's windows fit the terminal as it is now.
 bool screen_is_big_enough();
@@ -50,7 +63,7 @@ bool screen_is_big_enough();
 // After the terminal has changed size: the windows go back to their own
 // places and sizes where they fit; the next repaint redraws the whole
 // terminal, which may have lost any part of its picture.
-void fit_to_new_size();
+void fit_to_new_size(const Screen &screen);
 
 // Ctrl-Z: gives the terminal back as it was before the editor and stops
 // until continued; the next repaint then draws the whole terminal, which
