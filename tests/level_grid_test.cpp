@@ -1,5 +1,6 @@
 #include "level/level_file.hpp"
 #include "level/level_grid.hpp"
+#include "level/level_save.hpp"
 #include "round_trip.hpp"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ void put_cursor(int row, int col)
 // A path that cannot be opened gives the default level.
 void load_default_level()
 {
-    std::strcpy(level_path, "/nonexistent/quorvella/level");
+    set_level_path("/nonexistent/quorvella/level");
     load_level();
 }
 
@@ -40,7 +41,8 @@ TEST_F(LevelGrid, FillAndClearDots)
     level_grid[6][6] = CELL_STAR;
     put_cursor(4, 4);
     set_cell(CELL_DOT);
-    mark_level_unedited();
+    SavePolicy as_loaded{};
+    std::memcpy(as_loaded.unedited, level_grid, sizeof level_grid);
     Position positions[PIECE_COUNT];
     std::memcpy(positions, piece_positions, sizeof positions);
     fill_dots();
@@ -50,17 +52,17 @@ TEST_F(LevelGrid, FillAndClearDots)
     for (int piece = CELL_PIECE_5; piece <= CELL_PIECE_9; piece++)
         EXPECT_EQ(count_cells(piece), 1) << piece;
     EXPECT_EQ(std::memcmp(positions, piece_positions, sizeof positions), 0);
-    EXPECT_TRUE(level_has_edits());
+    EXPECT_TRUE(level_has_edits(as_loaded));
     clear_dots();
     EXPECT_EQ(count_cells(CELL_DOT), 0) << "hand-laid dots go too";
     EXPECT_EQ(count_cells(CELL_EMPTY), 697 - 2);
     EXPECT_EQ(level_grid[5][5], 12);
     EXPECT_EQ(level_grid[6][6], CELL_STAR);
     EXPECT_EQ(std::memcmp(positions, piece_positions, sizeof positions), 0);
-    EXPECT_TRUE(level_has_edits()) << "the hand-laid dot is gone";
+    EXPECT_TRUE(level_has_edits(as_loaded)) << "the hand-laid dot is gone";
     put_cursor(4, 4);
     set_cell(CELL_DOT);
-    EXPECT_FALSE(level_has_edits()) << "a fill undone by a clear is no edit";
+    EXPECT_FALSE(level_has_edits(as_loaded)) << "a fill undone by a clear is no edit";
 }
 
 struct Cell {

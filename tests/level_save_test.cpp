@@ -55,18 +55,20 @@ class LevelSave : public TempFolderTest {
     void load(const std::string &name)
     {
         ASSERT_TRUE(set_level_path(name.c_str()));
-        load_level_for_editing();
+        policy = SavePolicy{};
+        load_level_for_editing(&policy);
     }
 
     SaveOutcome save(const SaveConsent &consent = NO_CONSENT)
     {
         int error = 0;
-        SaveOutcome outcome = save_level(consent, &error);
+        SaveOutcome outcome = save_level(&policy, consent, &error);
         last_error = error;
         return outcome;
     }
 
     int last_error = 0;
+    SavePolicy policy{};
 };
 
 // Which changes of the level file since it was loaded count: any change of
@@ -169,7 +171,7 @@ TEST_F(LevelSave, ADamagedOriginalGoneOrUnreadableBeforeTheSave)
     load("level");
     unlink("level");
     EXPECT_EQ(save(), SAVE_DONE);
-    EXPECT_EQ(kept_original(), "");
+    EXPECT_EQ(policy.kept_original_path, "");
 
     write_file("level", "1 x");
     load("level");
@@ -194,7 +196,7 @@ TEST_F(LevelSave, CopiesOfALevelWithALongNameTakeShortenedNames)
     load(name);
     EXPECT_EQ(save(), SAVE_DONE);
     const std::string kept = name.substr(0, 250) + ".orig";
-    EXPECT_EQ(kept_original(), kept);
+    EXPECT_EQ(policy.kept_original_path, kept);
     EXPECT_EQ(read_file(path(kept)), damaged);
     std::string copy;
     ASSERT_EQ(save_recovery_copy(&copy), 0);
@@ -236,7 +238,7 @@ TEST_F(LevelSave, AnOriginalThatCannotBeKeptNeedsTheUsersWord)
     // The second answer, nothing kept to report.
     EXPECT_EQ(as_nobody([&] {
                   load("level");
-                  return std::vector<int>{save(), kept_original().empty(), save(LOSE_ORIGINAL)};
+                  return std::vector<int>{save(), policy.kept_original_path.empty(), save(LOSE_ORIGINAL)};
               }),
               (std::vector<int>{SAVE_ORIGINAL_NOT_KEPT, true, SAVE_DONE}));
     EXPECT_EQ(read_file(path("level")), level_text({1, 2}));
@@ -254,13 +256,13 @@ TEST_F(LevelSave, AFileThatCouldNotBeReadIsOverwrittenOnlyWhenAgreed)
     // The first answer, the reason kept.
     EXPECT_EQ(as_nobody([&] {
                   load("level");
-                  return std::vector<int>{level_file_read_error(), save(), save(OVERWRITE_UNREAD)};
+                  return std::vector<int>{policy.read_error, save(), save(OVERWRITE_UNREAD)};
               }),
               (std::vector<int>{EACCES, SAVE_UNREAD_FILE, SAVE_DONE}));
     EXPECT_EQ(read_file(path("level")), default_level_text());
 
     load("missing");
-    EXPECT_EQ(level_file_read_error(), 0) << "a missing file is no trouble";
+    EXPECT_EQ(policy.read_error, 0) << "a missing file is no trouble";
 }
 
 // Where the folder can be entered but not listed, a damaged original is
@@ -276,7 +278,7 @@ TEST_F(LevelSave, AFolderThatCannotBeListedTakesSavesAndCopies)
                   load("level");
                   std::string copy;
                   bool kept = save_recovery_copy(&copy) == 0 && copy == "level.save";
-                  return std::vector<int>{kept, save(), kept_original() == "level.orig"};
+                  return std::vector<int>{kept, save(), policy.kept_original_path == "level.orig"};
               }),
               (std::vector<int>{true, SAVE_DONE, true}));
     EXPECT_EQ(read_file(path("level.orig")), "1 2 x");
@@ -394,7 +396,7 @@ TEST_F(LevelSave, AFailedSaveOfOursIsNoChangeOnDisk)
         EXPECT_EQ(
             with_failing_calls({call},
                                [&] {
-                                   return std::vector<int>{save(OVERWRITE_CHANGED), file_left_by_save()};
+                                   return std::vector<int>{save(OVERWRITE_CHANGED), policy.file_left};
                                }),
             outcome);
     }

@@ -53,9 +53,9 @@ void run_editor(const char *path)
 {
     take_level_path(path);
     say_when_waiting_for_fifo();
-    load_level_for_editing();
-    catch_signals();
     Session session{};
+    load_level_for_editing(&session.policy);
+    catch_signals();
     init_screen(&session.screen);
     prepare_key_filter(&session.keys);
     check_screen_size();

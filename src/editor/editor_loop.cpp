@@ -36,12 +36,12 @@ static void dismiss_notice(Session *session)
 // What a failed save says: why, and how a save that changed the level file
 // left it ("Level cut short", "Level left too long", "Level not flushed")
 // and where it kept the edits.
-static Notice failure_notice(SaveOutcome outcome, int error)
+static Notice failure_notice(const SavePolicy &policy, SaveOutcome outcome, int error)
 {
     const std::string reason = std::strerror(error);
-    const std::string level = std::string("Level ") + words_for(file_left_by_save());
+    const std::string level = std::string("Level ") + words_for(policy.file_left);
     if (outcome == SAVE_FILE_CHANGED_EDITS_KEPT)
-        return {level + " (" + reason + "), edits kept in:", printable(edits_kept_in()), true};
+        return {level + " (" + reason + "), edits kept in:", printable(policy.edits_kept_path), true};
     if (outcome == SAVE_FILE_CHANGED_EDITS_NOT_KEPT)
         return {level + ", edits not kept, q to retry:", reason};
     return {"Not saved, q to retry:", reason};
@@ -53,11 +53,13 @@ static Notice failure_notice(SaveOutcome outcome, int error)
 static void save_and_quit(Session *session)
 {
     int error = 0;
-    SaveOutcome outcome = save_level(session->consent, &error);
+    SaveOutcome outcome = save_level(&session->policy, session->consent, &error);
     switch (outcome) {
     case SAVE_DONE:
-        exit_after_save(
-            kept_original().empty() ? "" : "Damaged original kept in: " + printable(kept_original()) + "\n");
+        exit_after_save(session->policy.kept_original_path.empty()
+                            ? ""
+                            : "Damaged original kept in: " + printable(session->policy.kept_original_path) +
+                                  "\n");
     case SAVE_UNREAD_FILE:
         show_notice(session, UNREAD_FILE_WARNING, {"Level file not read,", "q again to overwrite it"});
         break;
@@ -76,16 +78,16 @@ static void save_and_quit(Session *session)
         // The version on disk has been taken anew: a change after it is
         // another program's new work, to be warned of again.
         session->consent.overwrite_changed_file = false;
-        show_notice(session, SAVE_FAILURE, failure_notice(outcome, error));
+        show_notice(session, SAVE_FAILURE, failure_notice(session->policy, outcome, error));
         break;
     }
 }
 
 // The edits outlive an end the user did not ask for, in a copy beside the
 // level file; the level file itself is left as it is.
-static std::string keep_edits()
+static std::string keep_edits(const SavePolicy &policy)
 {
-    if (!level_has_edits())
+    if (!level_has_edits(policy))
         return "";
     std::string copy;
     int error = save_recovery_copy(&copy);
@@ -97,15 +99,15 @@ static std::string keep_edits()
 
 // Nobody is left at the terminal: it hung up, or the keyboard is at its
 // end. Nobody would read a message either.
-[[noreturn]] static void end_after_hangup()
+[[noreturn]] static void end_after_hangup(const SavePolicy &policy)
 {
-    keep_edits();
+    keep_edits(policy);
     exit_with_text("");
 }
 
-[[noreturn]] static void end_after_termination()
+[[noreturn]] static void end_after_termination(const SavePolicy &policy)
 {
-    exit_with_text(keep_edits());
+    exit_with_text(keep_edits(policy));
 }
 
 static long monotonic_ms()
@@ -195,11 +197,11 @@ static int read_key(Session *session)
 }
 
 // The one place the loop ends, when read_key has found nobody left.
-[[noreturn]] static void end_as_asked()
+[[noreturn]] static void end_as_asked(const SavePolicy &policy)
 {
     if (termination_noted)
-        end_after_termination();
-    end_after_hangup();
+        end_after_termination(policy);
+    end_after_hangup(policy);
 }
 
 // Whether the notice on hand comes from start-up and has not been on
@@ -226,7 +228,7 @@ static void handle_key(Session *session)
 {
     int key = read_key(session);
     if (key == ERR)
-        end_as_asked();
+        end_as_asked(session->policy);
     // What a key does touches neither the notice nor the consent: both
     // follow from what it was.
     bool quit_key = act_on_key(key) == KEY_QUITS;
@@ -262,7 +264,7 @@ void show_start_up_notices(Session *session)
     NoticeKind kinds[2] = {NO_NOTICE, NO_NOTICE};
     Notice notices[2];
     int count = 0;
-    if (int error = level_file_read_error()) {
+    if (int error = session->policy.read_error) {
         kinds[count] = LEVEL_NOT_READ;
         notices[count++] = Notice{"Level file not read:", std::strerror(error)};
     }

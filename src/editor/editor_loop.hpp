@@ -20,7 +20,8 @@ enum NoticeKind {
     SAVE_FAILURE
 };
 // What the editor keeps while it runs, in one place, passed to what uses
-// it: the notice in the legend area and what the user has agreed to, the
+// it: the save policy's memory of the level file, the notice in the
+// legend area and what the user has agreed to, the
 // terminal's looks and the windows' places, the frame on screen, the key
 // filter's state and the signal mask of the wait.
 struct Session {
@@ -36,6 +37,7 @@ struct Session {
     // while only 'q' follows, so that a second warning after the first does
     // not bring the first back.
     SaveConsent consent{};
+    SavePolicy policy;
     Screen screen;
     // What is on the screen, so that a frame draws only what changed.
     Frame frame;

@@ -317,7 +317,6 @@ LevelLoad load_level()
     // What could not be read whole is no level the user has seen.
     if (load.read_error != 0)
         build_default_level(level_grid, piece_positions);
-    mark_level_unedited();
     return load;
 }
 

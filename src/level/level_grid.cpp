@@ -6,8 +6,6 @@ std::int32_t level_grid[LEVEL_ROWS][LEVEL_COLS];
 Position piece_positions[PIECE_COUNT];
 Position cursor;
 
-static std::int32_t unedited_grid[LEVEL_ROWS][LEVEL_COLS];
-
 void empty_grid(Grid &grid, Position *pieces)
 {
     for (auto &row : grid)
@@ -15,16 +13,6 @@ void empty_grid(Grid &grid, Position *pieces)
             cell = CELL_EMPTY;
     for (int piece = 0; pieces != nullptr && piece < PIECE_COUNT; piece++)
         pieces[piece] = Position{0, 0};
-}
-
-void mark_level_unedited()
-{
-    std::memcpy(unedited_grid, level_grid, sizeof level_grid);
-}
-
-bool level_has_edits()
-{
-    return std::memcmp(unedited_grid, level_grid, sizeof level_grid) != 0;
 }
 
 void set_cell(std::int32_t code)

@@ -36,13 +36,6 @@ constexpr Position CURSOR_START = {13, 13};
 // piece at (0, 0): a level as it starts.
 void empty_grid(Grid &grid, Position *pieces = nullptr);
 
-// The grid as it is now counts as unedited: called once it is loaded.
-void mark_level_unedited();
-
-// Whether the grid differs from the grid as loaded. Cursor moves are no
-// edit, and neither is a change undone since.
-bool level_has_edits();
-
 // code is no piece: the cell under the cursor takes it.
 void set_cell(std::int32_t code);
 

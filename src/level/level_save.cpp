@@ -13,29 +13,6 @@
 constexpr const char *RECOVERY_SUFFIX = ".save";
 constexpr const char *ORIGINAL_SUFFIX = ".orig";
 
-// Which version of the level file is the one the editor loaded.
-struct FileVersion {
-    bool regular; // false: there was no regular file
-    dev_t device;
-    ino_t inode;
-    off_t size;
-    struct timespec modified;
-};
-
-// What the policy remembers of the level file from its load on.
-struct SavePolicy {
-    FileVersion loaded_version;
-    // Why an existing file could not be read at load; 0 when it was.
-    int read_error;
-    bool loaded_file_damaged;
-    // Where the damaged original, and the edits after a save that left
-    // the level file changed, were kept; and how that save left it.
-    std::string kept_original_path;
-    std::string edits_kept_path;
-    FileLeft file_left;
-};
-static SavePolicy policy;
-
 static FileVersion version_of(const struct stat &info)
 {
     return FileVersion{true, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
@@ -49,25 +26,26 @@ static FileVersion version_on_disk()
     return version_of(info);
 }
 
-void load_level_for_editing()
+void load_level_for_editing(SavePolicy *policy)
 {
     LevelLoad load = load_level();
-    policy.read_error = load.read_error == ENOENT ? 0 : load.read_error;
+    std::memcpy(policy->unedited, level_grid, sizeof policy->unedited);
+    policy->read_error = load.read_error == ENOENT ? 0 : load.read_error;
     // A file that could not be read is still the version the user was told
     // of: only another change to it is a change on disk.
-    policy.loaded_version = load.regular ? version_of(load.info) : version_on_disk();
-    policy.loaded_file_damaged = load.damaged;
-    policy.kept_original_path.clear();
+    policy->loaded_version = load.regular ? version_of(load.info) : version_on_disk();
+    policy->loaded_file_damaged = load.damaged;
+    policy->kept_original_path.clear();
 }
 
-int level_file_read_error()
+bool level_has_edits(const SavePolicy &policy)
 {
-    return policy.read_error;
+    return std::memcmp(policy.unedited, level_grid, sizeof level_grid) != 0;
 }
 
 // A file deleted since, and anything that is not a regular file, is no
 // change; a file where there was none is, since no file's inode is 0.
-static bool changed_on_disk()
+static bool changed_on_disk(const SavePolicy &policy)
 {
     FileVersion now = version_on_disk();
     const FileVersion &was = policy.loaded_version;
@@ -89,7 +67,7 @@ static mode_t permissions_for_copy()
 // The bytes of the regular file now at the level path go to a new
 // "<path>.orig". A file deleted since, or replaced by something else, has
 // nothing left to keep.
-static int keep_damaged_original()
+static int keep_damaged_original(SavePolicy *policy)
 {
     int fd;
     struct stat info;
@@ -98,50 +76,35 @@ static int keep_damaged_original()
         return error == ENOENT || error == EISDIR ? 0 : error;
     if (S_ISREG(info.st_mode))
         error = copy_to_new_file(level_path, ORIGINAL_SUFFIX, fd, permissions_for_copy(),
-                                 &policy.kept_original_path);
+                                 &policy->kept_original_path);
     close(fd);
     return error;
 }
 
-SaveOutcome save_level(const SaveConsent &consent, int *error)
+SaveOutcome save_level(SavePolicy *policy, const SaveConsent &consent, int *error)
 {
-    if (policy.read_error != 0 && !consent.overwrite_unread_file)
+    if (policy->read_error != 0 && !consent.overwrite_unread_file)
         return SAVE_UNREAD_FILE;
-    if (!consent.overwrite_changed_file && changed_on_disk())
+    if (!consent.overwrite_changed_file && changed_on_disk(*policy))
         return SAVE_CHANGED_ON_DISK;
-    if (policy.loaded_file_damaged && policy.kept_original_path.empty() && !consent.lose_damaged_original) {
-        *error = keep_damaged_original();
+    if (policy->loaded_file_damaged && policy->kept_original_path.empty() && !consent.lose_damaged_original) {
+        *error = keep_damaged_original(policy);
         if (*error != 0)
             return SAVE_ORIGINAL_NOT_KEPT;
     }
-    policy.file_left = FILE_AS_IT_WAS;
-    *error = write_level_file(level_path, level_grid, &policy.file_left);
+    policy->file_left = FILE_AS_IT_WAS;
+    *error = write_level_file(level_path, level_grid, &policy->file_left);
     if (*error == 0)
         return SAVE_DONE;
     // Whatever a failed save of the editor's own left on disk is not
     // another program's work: the next 'q' need not warn of it.
-    policy.loaded_version = version_on_disk();
-    if (policy.file_left == FILE_AS_IT_WAS)
+    policy->loaded_version = version_on_disk();
+    if (policy->file_left == FILE_AS_IT_WAS)
         return SAVE_FAILED;
     // The level on disk is not the one in memory, or not surely: the edits
     // are kept before anything else can end the editor.
-    return save_recovery_copy(&policy.edits_kept_path) == 0 ? SAVE_FILE_CHANGED_EDITS_KEPT
-                                                            : SAVE_FILE_CHANGED_EDITS_NOT_KEPT;
-}
-
-FileLeft file_left_by_save()
-{
-    return policy.file_left;
-}
-
-const std::string &kept_original()
-{
-    return policy.kept_original_path;
-}
-
-const std::string &edits_kept_in()
-{
-    return policy.edits_kept_path;
+    return save_recovery_copy(&policy->edits_kept_path) == 0 ? SAVE_FILE_CHANGED_EDITS_KEPT
+                                                             : SAVE_FILE_CHANGED_EDITS_NOT_KEPT;
 }
 
 int save_recovery_copy(std::string *copy_path)

@@ -7,17 +7,47 @@
 #ifndef QUORVELLA_LEVEL_SAVE_HPP
 #define QUORVELLA_LEVEL_SAVE_HPP
 
+#include "level/level_grid.hpp"
 #include "level/safe_write.hpp"
 
 #include <string>
 
-// load_level, remembering what the policy needs of the file loaded.
-void load_level_for_editing();
+#include <sys/stat.h>
 
-// The errno value that kept an existing level file from being read at
-// load, so that the default level stands in for it; 0 when the file was
-// read or did not exist.
-int level_file_read_error();
+// Which version of the level file is the one the editor loaded.
+struct FileVersion {
+    bool regular; // false: there was no regular file
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    struct timespec modified;
+};
+
+// What the policy remembers of the level file from its load on, kept by
+// the editor and passed to each save.
+struct SavePolicy {
+    // The grid as loaded: a grid that differs from it has edits.
+    Grid unedited;
+    FileVersion loaded_version;
+    // Why an existing file could not be read at load; 0 when it was.
+    int read_error;
+    bool loaded_file_damaged;
+    // Where the damaged original, and the edits after a save that left
+    // the level file changed, were kept; and how that save left it.
+    std::string kept_original_path;
+    std::string edits_kept_path;
+    FileLeft file_left;
+};
+
+// load_level, remembering what the policy needs of the file loaded. An
+// existing level file that could not be read leaves its errno value in
+// policy->read_error, and the default level stands in for it (0 when the
+// file was read or did not exist).
+void load_level_for_editing(SavePolicy *policy);
+
+// Whether the grid differs from the grid as loaded. Cursor moves are no
+// edit, and neither is a change undone since.
+bool level_has_edits(const SavePolicy &policy);
 
 // What the user has agreed to, each by answering its warning with 'q'.
 struct SaveConsent {
@@ -40,9 +70,9 @@ enum SaveOutcome {
     // is as it was.
     SAVE_FAILED,
     // The save failed once it had begun, for the errno value in *error, and
-    // left the level file changed (a write in place), as file_left_by_save()
-    // says: the edits went at once to a recovery copy, named by
-    // edits_kept_in().
+    // left the level file changed (a write in place), as the policy's
+    // file_left says: the edits went at once to a recovery copy, named by
+    // its edits_kept_path.
     SAVE_FILE_CHANGED_EDITS_KEPT,
     // The same, and the recovery copy could not be made either.
     SAVE_FILE_CHANGED_EDITS_NOT_KEPT,
@@ -52,16 +82,7 @@ enum SaveOutcome {
 // consent does not cover. *error is the errno value behind a failure or an
 // original not kept, and 0 after a save that is done; a warning of an
 // unread file or of a change on disk leaves it as it was.
-SaveOutcome save_level(const SaveConsent &consent, int *error);
-
-// Where the damaged original was kept by a save; empty when it was not.
-const std::string &kept_original();
-
-// How the last save that failed once it had begun left the level file.
-FileLeft file_left_by_save();
-
-// Where the last save that left the level file changed kept the edits.
-const std::string &edits_kept_in();
+SaveOutcome save_level(SavePolicy *policy, const SaveConsent &consent, int *error);
 
 // Writes the grid as a level file to a new "<path>.save" (or ".save.1",
 // ...) and leaves the level file as it is. Returns 0 and the copy's path in
