@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-// Why the first write that failed did; 0 while none has.
+// Why the first write that failed did; 0 while none has. Kept here, since
+// tputs hands put_output_byte nothing but the byte.
 static int output_error;
 
 static void note_failed_write()
