@@ -393,12 +393,11 @@ TEST_F(LevelSave, AFailedSaveOfOursIsNoChangeOnDisk)
                                                    {SAVE_FILE_CHANGED_EDITS_KEPT, FILE_LEFT_TOO_LONG}},
           {{SYS_fsync, EIO}, {SAVE_FILE_CHANGED_EDITS_NOT_KEPT, FILE_NOT_FLUSHED}}}) {
         write_file("level", std::string(2000, ' '));
-        EXPECT_EQ(
-            with_failing_calls({call},
-                               [&] {
-                                   return std::vector<int>{save(OVERWRITE_CHANGED), policy.file_left};
-                               }),
-            outcome);
+        EXPECT_EQ(with_failing_calls({call},
+                                     [&] {
+                                         return std::vector<int>{save(OVERWRITE_CHANGED), policy.file_left};
+                                     }),
+                  outcome);
     }
     EXPECT_EQ(read_file("level.save"), format_grid(level_grid));
 }
