@@ -39,9 +39,12 @@ static chtype shown(const CellLook &look, short pair)
     return glyph_of(look) | look.extra | static_cast<chtype>(COLOR_PAIR(pair));
 }
 
-// curses ends every update in pair 0, which is white on black: a cell in
-// those colours drawn in pair 0 costs no change of colour to it or back.
-static short curses_pair(short pair)
+// curses ends every update in pair 0, which is white on black: the cell
+// the cursor left, drawn alone, in those colours and in pair 0, costs no
+// change of colour to it or back. Among the cells of a whole frame pair 0
+// costs more than a pair of its own: curses enters it by first resetting
+// the colours.
+static short pair_for_a_lone_cell(short pair)
 {
     if (pair <= 0)
         return pair;
@@ -50,11 +53,12 @@ static short curses_pair(short pair)
     return as_pair_0 ? short{0} : pair;
 }
 
-static void put_cell(int row, int col, chtype cell, chtype *drawn, bool all)
+static void put_cell(int row, int col, chtype cell, chtype *drawn, bool all, bool alone = false)
 {
     if (!all && *drawn == cell)
         return;
-    wcolor_set(level_window, curses_pair(static_cast<short>(PAIR_NUMBER(cell))), nullptr);
+    const auto pair = static_cast<short>(PAIR_NUMBER(cell));
+    wcolor_set(level_window, alone ? pair_for_a_lone_cell(pair) : pair, nullptr);
     put_glyph(level_window, row, col, cell & ~A_COLOR);
     *drawn = cell;
 }
@@ -80,8 +84,8 @@ static void draw_grid(const Looks &looks, Frame *frame)
         std::memcmp(frame->grid, level_grid, sizeof frame->grid) == 0) {
         const Position was = frame->cursor;
         if (was.row != cursor.row || was.col != cursor.col)
-            put_cell(was.row, was.col, frame->under[was.row][was.col], &frame->cells[was.row][was.col],
-                     false);
+            put_cell(was.row, was.col, frame->under[was.row][was.col], &frame->cells[was.row][was.col], false,
+                     true);
         draw_cursor(looks, frame, false);
         return;
     }
