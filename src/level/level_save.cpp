@@ -92,7 +92,6 @@ SaveOutcome save_level(SavePolicy *policy, const SaveConsent &consent, int *erro
         if (*error != 0)
             return SAVE_ORIGINAL_NOT_KEPT;
     }
-    policy->file_left = FILE_AS_IT_WAS;
     *error = write_level_file(level_path, level_grid, &policy->file_left);
     if (*error == 0)
         return SAVE_DONE;
