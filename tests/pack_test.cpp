@@ -79,7 +79,7 @@ TEST_F(PackCommands, WithoutATerminal)
         std::string output;
         std::string errors; // what standard error holds, in part; "": nothing
     } runs[] = {
-        {"--check sound", 0, "", ""},
+        {"--check sound - <sound", 0, "", ""},
         {"--check", 2, "",
          "Usage: quorvella-edit --check [--strict] [--format=gcc|github|json|sarif] [--] "
          "LEVEL_FILE|FOLDER..."},
