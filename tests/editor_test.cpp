@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <fcntl.h>
@@ -24,7 +25,6 @@ namespace {
 
 const Look WALL{' ', colour::WHITE, colour::WHITE, false};
 const Look EMPTY{' ', colour::WHITE, colour::BLACK, false};
-const Look DOT{'.', colour::WHITE, colour::BLACK, false};
 const Look STAR{'*', colour::BLUE, colour::BLACK, true};
 const Look BLOCK{' ', colour::WHITE, colour::CYAN, false};
 const Look PIECE_5{'&', colour::RED, colour::BLACK, false};
@@ -34,15 +34,61 @@ const Look PIECE_8{'&', colour::YELLOW, colour::BLACK, false};
 const Look PIECE_9{'C', colour::YELLOW, colour::BLACK, false};
 const Look CURSOR{'X', colour::BLUE, colour::YELLOW, false};
 
-// The keys of a screen picture in colour; dots and empty cells are plain.
+// The keys of a screen picture in colour, as --print's letters; dots and
+// empty cells are plain.
 const std::vector<LookKey> COLOUR_KEYS = {{'#', WALL},    {'*', STAR},    {'=', BLOCK},
                                           {'5', PIECE_5}, {'6', PIECE_6}, {'7', PIECE_7},
-                                          {'8', PIECE_8}, {'9', PIECE_9}, {'X', CURSOR}};
+                                          {'8', PIECE_8}, {'C', PIECE_9}, {'X', CURSOR}};
 
 const std::string SIZE_REFUSAL = "\nSorry.\n"
                                  "To edit levels for Quorvella, your console window\n"
                                  "must be at least 32x29 Please resize your window/resolution\n"
                                  "and re-run the program.\n\n";
+
+const std::string DEFAULT_SCREEN = R"(
+ ############################
+ #                          #
+ # 5 6 7 8                  #
+ #                          #
+ #                          #
+ #                          #
+ #                          #
+ #                          #
+ #                          #
+ #                          #
+ #                          #
+ #                          #
+ #                          #
+ #            X             #
+ #                          #
+ #                          #
+ #                          #
+ #                          #
+ #                          #
+ #                  C       #
+ #                          #
+ #                          #
+ #                          #
+ #                          #
+ #                          #
+ #                          #
+ #                          #
+ #                          #
+ ############################
+ 0)     1) #     2) .   3) *
+ 4) =   5-8) 5   9) C   F/C/Q)";
+
+// A screen of mostly blank lines: the lines given, the legend unless
+// given, and blanks.
+Picture screen(const std::map<int, std::string> &lines)
+{
+    Picture shown(32);
+    shown[30] = " 0)     1) #     2) .   3) *";
+    shown[31] = " 4) =   5-8) 5   9) C   F/C/Q";
+    for (const auto &[line, text] : lines)
+        shown[static_cast<std::size_t>(line)] = text;
+    return shown;
+}
 
 // A screen line without the blanks at its end.
 std::string line_of(const EditorTerminal &term, int line)
@@ -54,25 +100,6 @@ std::string line_of(const EditorTerminal &term, int line)
 bool ends_with(const std::string &text, const std::string &end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// The whole editor as a picture: the level of a file with single-digit
-// codes, the cursor and the legend.
-Picture screen_of(const std::string &level, int cursor_row, int cursor_col)
-{
-    std::istringstream numbers(level);
-    Picture rows{""};
-    for (int row = 0; row < 29; row++) {
-        std::string line = " ";
-        for (int col = 0, code = 0; col < 28 && numbers >> code; col++)
-            line += " #.*=56789"[code];
-        rows.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
-    }
-    rows[cursor_row + 1].resize(std::max<std::size_t>(rows[cursor_row + 1].size(), cursor_col + 2), ' ');
-    rows[cursor_row + 1][cursor_col + 1] = 'X';
-    rows.push_back(" 0)     1) #     2) .   3) *");
-    rows.push_back(" 4) =   5-8) 5   9) 9   F/C/Q");
-    return rows;
 }
 
 // Whether the editor sent any colour: an SGR parameter from 30 to 49.
@@ -117,28 +144,6 @@ class Editor : public TempFolderTest {
     void write_level(const std::string &name, const std::string &content) { write_file(path(name), content); }
 };
 
-void expect_grid_row(const EditorTerminal &term, int row, const std::vector<Look> &looks)
-{
-    for (int col = 0; col < static_cast<int>(looks.size()); col++)
-        EXPECT_EQ(term.cell(row, col), looks[col]) << "grid cell " << row << "," << col;
-}
-
-// The two legend lines under the grid, each swatch beside its key.
-void expect_legend(const EditorTerminal &term)
-{
-    EXPECT_EQ(term.text(30).substr(0, 29), " 0)     1)       2) .   3) * ");
-    EXPECT_EQ(term.text(31).substr(0, 29), " 4)     5-8) &   9) C   F/C/Q");
-    EXPECT_EQ(term.look(30, 1), (Look{'0', colour::WHITE, colour::BLACK, false}));
-    EXPECT_EQ(term.look(31, 24), (Look{'F', colour::WHITE, colour::BLACK, false}));
-    const struct {
-        int line, col;
-        Look look;
-    } swatches[] = {{30, 4, EMPTY}, {30, 11, WALL},    {30, 20, DOT},    {30, 27, STAR},
-                    {31, 4, BLOCK}, {31, 13, PIECE_5}, {31, 20, PIECE_9}};
-    for (const auto &swatch : swatches)
-        EXPECT_EQ(term.look(swatch.line, swatch.col), swatch.look) << swatch.line << "," << swatch.col;
-}
-
 // ---- The picture ----------------------------------------------------------
 
 // The whole screen: the border, the pieces and the cursor; the legend with
@@ -147,7 +152,7 @@ void expect_legend(const EditorTerminal &term)
 TEST_F(Editor, DefaultLevelPicture)
 {
     EditorTerminal term({"missing-level"});
-    EXPECT_TRUE(term.wait_for_picture(screen_of(default_level_text(), 13, 13), COLOUR_KEYS));
+    EXPECT_TRUE(term.wait_for_picture(lines_of(DEFAULT_SCREEN), COLOUR_KEYS));
 }
 
 // Without colour (a monochrome TERM, or NO_COLOR set and not empty) every
@@ -156,8 +161,7 @@ TEST_F(Editor, DefaultLevelPicture)
 // changes nothing: every code in its colours.
 TEST_F(Editor, EveryCodeDistinctWithoutColour)
 {
-    const std::string level = level_text({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-    write_level("level", level);
+    write_level("level", level_text({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     const std::vector<LookKey> plain_keys = {{'#', {' ', colour::WHITE, colour::BLACK, false, true}},
                                              {'*', {'*', colour::WHITE, colour::BLACK, true}},
                                              {'=', {U'\u2592', colour::WHITE, colour::BLACK, false}},
@@ -165,7 +169,7 @@ TEST_F(Editor, EveryCodeDistinctWithoutColour)
                                              {'6', {'6', colour::WHITE, colour::BLACK, true}},
                                              {'7', {'7', colour::WHITE, colour::BLACK, true}},
                                              {'8', {'8', colour::WHITE, colour::BLACK, true}},
-                                             {'9', {'C', colour::WHITE, colour::BLACK, true}},
+                                             {'C', {'C', colour::WHITE, colour::BLACK, true}},
                                              {'X', {'X', colour::WHITE, colour::BLACK, false, true}}};
     const struct {
         Launch launch;
@@ -178,7 +182,8 @@ TEST_F(Editor, EveryCodeDistinctWithoutColour)
                 {with_environment({"NO_COLOR="}), COLOUR_KEYS, true}};
     for (const auto &run : runs) {
         EditorTerminal term({"level"}, 40, 80, run.launch);
-        EXPECT_TRUE(term.wait_for_picture(screen_of(level, 13, 13), run.keys)) << run.launch.term;
+        EXPECT_TRUE(term.wait_for_picture(screen({{1, "  #.*=5678C"}, {14, "              X"}}), run.keys))
+            << run.launch.term;
         std::vector<Look> looks{term.cell(13, 13)};
         for (int code = 0; code <= 9; code++)
             looks.push_back(term.cell(0, code));
@@ -186,17 +191,9 @@ TEST_F(Editor, EveryCodeDistinctWithoutColour)
             for (std::size_t b = a + 1; b < looks.size(); b++)
                 EXPECT_FALSE(looks[a] == looks[b]) << run.launch.term << ": " << looks[a];
         EXPECT_EQ(sends_colour(term.output()), run.colour) << run.launch.term;
-
         // --print draws the grid with the same looks, without the cursor.
-        Picture grid = screen_of(level, 13, 13);
-        grid[14][14] = ' ';
-        grid = Picture(grid.begin() + 1, grid.begin() + 30);
-        for (std::string &row : grid) {
-            row = row.substr(std::min<std::size_t>(row.size(), 1));
-            row.erase(row.find_last_not_of(' ') + 1);
-        }
         EditorTerminal printed({"--print", "level"}, 40, 80, run.launch);
-        EXPECT_TRUE(printed.wait_for_picture(grid, run.keys)) << run.launch.term;
+        EXPECT_TRUE(printed.wait_for_picture({" #.*=5678C"}, run.keys)) << run.launch.term;
     }
 }
 
@@ -211,11 +208,10 @@ TEST_F(Editor, UnknownCodesTakeTheLookLastChosen)
     write_level("level", level_text(cells));
     EditorTerminal term({"level"});
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
-    term.pump(100);
-    expect_grid_row(
-        term, 0,
-        {{' ', colour::BLUE, colour::YELLOW, false}, EMPTY, DOT, DOT, STAR, STAR, STAR, BLOCK, BLOCK});
-    EXPECT_EQ(term.cell(1, 0), WALL);
+    std::vector<LookKey> keys = COLOUR_KEYS;
+    keys.push_back({'~', {' ', colour::BLUE, colour::YELLOW, false}});
+    EXPECT_TRUE(term.wait_for_picture(
+        screen({{1, " ~ ..***==                  #"}, {2, " #"}, {14, "              X"}}), keys));
     EditorTerminal printed({"--print", "level"});
     ASSERT_EQ(printed.wait_exit(), 0);
     EXPECT_EQ(printed.look(0, 8), BLOCK);
@@ -257,17 +253,12 @@ TEST_F(Editor, ATerminalWithCursorMotionAlone)
 // dots included.
 TEST_F(Editor, EveryBindingOnTheWholeScreen)
 {
-    std::string level = default_level_text();
+    write_level("level", level_text({1, 5, 6, 7, 8, 9}));
     EditorTerminal term({"level"});
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
     term.type("1d2d3d4d1d0d1d d55d5d6d7d8d9d");
-    for (int col = 13; col < 21; col++)
-        level = with_cell(level, 13, col, "12341010"[col - 13]);
-    for (const auto &old : {std::pair<int, int>{2, 2}, {2, 4}, {2, 6}, {2, 8}, {19, 19}})
-        level = with_cell(level, old.first, old.second, '0');
-    for (int col = 22; col < 27; col++)
-        level = with_cell(level, 13, col, static_cast<char>('5' + col - 22));
-    EXPECT_TRUE(term.wait_for_picture(screen_of(level, 13, 27), COLOUR_KEYS));
+    EXPECT_TRUE(
+        term.wait_for_picture(screen({{1, " #"}, {14, "              #.*=# #  5678CX"}}), COLOUR_KEYS));
 
     const struct {
         std::string keys;
@@ -297,18 +288,45 @@ TEST_F(Editor, EveryBindingOnTheWholeScreen)
         term.press(move.key);
         ASSERT_TRUE(term.wait_for_cursor(move.row, move.col)) << move.keys << move.key;
     }
-    level = with_cell(with_cell(with_cell(with_cell(level, 1, 1, '3'), 1, 2, '2'), 1, 3, '5'), 13, 22, '0');
-    EXPECT_TRUE(term.wait_for_picture(screen_of(level, 1, 3), COLOUR_KEYS));
+    EXPECT_TRUE(term.wait_for_picture(screen({{1, " #"}, {2, "  *.X"}, {14, "              #.*=# #   678C"}}),
+                                      COLOUR_KEYS));
 
-    std::string filled = level;
-    std::replace(filled.begin(), filled.end() - 1, '0', '2');
-    std::string cleared = level;
-    std::replace(cleared.begin(), cleared.end() - 1, '2', '0');
+    const Picture filled = lines_of(R"(
+ #...........................
+ .*.X........................
+ ............................
+ ............................
+ ............................
+ ............................
+ ............................
+ ............................
+ ............................
+ ............................
+ ............................
+ ............................
+ ............................
+ .............#.*=#.#...678C.
+ ............................
+ ............................
+ ............................
+ ............................
+ ............................
+ ............................
+ ............................
+ ............................
+ ............................
+ ............................
+ ............................
+ ............................
+ ............................
+ ............................
+ ............................
+ 0)     1) #     2) .   3) *
+ 4) =   5-8) 5   9) C   F/C/Q)");
+    const Picture cleared = screen({{1, " #"}, {2, "  * X"}, {14, "              # *=# #   678C"}});
     for (char key : std::string("fCFc")) {
         term.type(std::string(1, key));
-        EXPECT_TRUE(
-            term.wait_for_picture(screen_of(key == 'f' || key == 'F' ? filled : cleared, 1, 3), COLOUR_KEYS))
-            << key;
+        EXPECT_TRUE(term.wait_for_picture(key == 'f' || key == 'F' ? filled : cleared, COLOUR_KEYS)) << key;
     }
 }
 
@@ -339,15 +357,15 @@ TEST_F(Editor, UnboundKeysChangeNothing)
 // 'C' clear the dots and 'F' fill them. Mouse reports and paste markers too.
 TEST_F(Editor, ForeignEscapeSequencesChangeNothing)
 {
-    const std::string level = level_text({2, 0, 2});
-    write_level("level", level);
+    write_level("level", level_text({2, 0, 2}));
     for (const char *type : {"screen", "xterm-256color"}) {
         EditorTerminal term({"level"}, 40, 80, Launch{type});
         ASSERT_TRUE(term.wait_for_cursor(13, 13)) << type;
         term.send(
             "\x1b[1;5C\x1b[1;2F\x1b[1~\x1b[4~\x1b[<0;12;5M\x1b[M !!\x1b[200~\x1b[201~\x1bO5P\x1bO3F\x1b[[C");
         term.type("d");
-        EXPECT_TRUE(term.wait_for_picture(screen_of(level, 13, 14), COLOUR_KEYS)) << type;
+        EXPECT_TRUE(term.wait_for_picture(screen({{1, " . ."}, {14, "               X"}}), COLOUR_KEYS))
+            << type;
     }
 }
 
@@ -356,8 +374,7 @@ TEST_F(Editor, ForeignEscapeSequencesChangeNothing)
 // still starts a sequence. Ctrl-S does not stop the screen.
 TEST_F(Editor, EscapeAloneOrBeforeAKeyAndCtrlS)
 {
-    const std::string level = level_text({});
-    write_level("level", level);
+    write_level("level", level_text({}));
     EditorTerminal term({"level"}, 40, 80, with_environment({"ESCDELAY=50"}));
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
     term.send("\x13\x1b");
@@ -366,11 +383,11 @@ TEST_F(Editor, EscapeAloneOrBeforeAKeyAndCtrlS)
               "3\x1b\x1b");
     term.pump(300);
     term.send("d4");
-    EXPECT_TRUE(term.wait_for_picture(
-        screen_of(with_cell(with_cell(level, 13, 13, '3'), 13, 14, '4'), 13, 14), COLOUR_KEYS));
+    const Picture shown = screen({{14, "              *X"}});
+    EXPECT_TRUE(term.wait_for_picture(shown, COLOUR_KEYS));
     term.send("\x1bq");
     ASSERT_EQ(term.wait_exit(), 0);
-    EXPECT_EQ(read_file("level"), with_cell(with_cell(level, 13, 13, '3'), 13, 14, '4'));
+    EXPECT_EQ(read_file("level"), level_of(shown, '='));
     EXPECT_TRUE(term.in_normal_mode()) << "flow control back on";
 }
 
@@ -391,6 +408,7 @@ TEST_F(Editor, SuspendAndResumeWithKeysPending)
 // Every key acts once, however fast they come, also after a long idle.
 TEST_F(Editor, KeysInOneBurstAfterAnIdleAllAct)
 {
+    write_level("level", level_text({}));
     EditorTerminal term({"level"});
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
     // The editor sleeps while nobody types; a loop that polls without
@@ -400,18 +418,14 @@ TEST_F(Editor, KeysInOneBurstAfterAnIdleAllAct)
     term.pump(1500);
     EXPECT_LT(term.cpu_seconds() - cpu_before, 0.15);
     term.send("3d3d3d\x1bOB\x1bOB4a4w5" + std::string(20, 'a') + "2");
-    ASSERT_TRUE(term.wait_for_cursor(14, 23));
-    EXPECT_EQ(term.cell(13, 13), STAR);
-    EXPECT_EQ(term.cell(13, 14), STAR);
-    EXPECT_EQ(term.cell(13, 15), STAR);
-    EXPECT_EQ(term.cell(15, 16), BLOCK);
-    EXPECT_EQ(term.cell(15, 15), BLOCK);
-    EXPECT_EQ(term.cell(14, 15), PIECE_5);
-    term.pump(100);
-    EXPECT_EQ(term.cell(14, 23), CURSOR) << "the last key, a dot, waits under the cursor";
+    // The last key, a dot, waits under the cursor.
+    EXPECT_TRUE(term.wait_for_picture(
+        screen({{14, "              ***"}, {15, "                5       X"}, {16, "                =="}}),
+        COLOUR_KEYS));
     term.type("d");
-    ASSERT_TRUE(term.wait_for_cursor(14, 24));
-    EXPECT_EQ(term.cell(14, 23), DOT);
+    EXPECT_TRUE(term.wait_for_picture(
+        screen({{14, "              ***"}, {15, "                5       .X"}, {16, "                =="}}),
+        COLOUR_KEYS));
 }
 
 // ---- Saving and quitting ----------------------------------------------------
@@ -428,7 +442,7 @@ TEST_F(Editor, QuitSavesTheLevelAndSaysWhere)
         std::string keys;
         std::string saved;
     } rows[] = {
-        {{"level.txt"}, "4q", with_cell(level_text({1, 2, 3, 12, -7}), 13, 13, '4')},
+        {{"level.txt"}, "q", level_text({1, 2, 3, 12, -7})},
         {{"new.lvl"}, "Q", default_level_text()},
         {{"ab", "cd", "ef"}, "q", default_level_text()},
         {{longest}, "q", default_level_text()},
@@ -452,7 +466,7 @@ TEST_F(Editor, QuitSavesTheLevelAndSaysWhere)
 // write), 'q' warns with the reason, and a second 'q' saves without it.
 TEST_F(Editor, QuitKeepsADamagedOriginal)
 {
-    const std::string damaged = level_text({1, 2, 3, 4}).replace(2, 1, "x");
+    const std::string damaged = "1 x 3 4";
     write_level("level", damaged);
     write_level("level.orig", "taken");
     EditorTerminal term({"level"});
@@ -514,8 +528,7 @@ TEST_F(Editor, QuitWarnsOfAFileChangedOnDisk)
     ASSERT_TRUE(term.wait_for([&] { return term.text(30)[1] == 'C'; }));
     EXPECT_EQ(read_file("level"), level_text({2}));
     term.type("d");
-    ASSERT_TRUE(term.wait_for_cursor(13, 14));
-    expect_legend(term);
+    EXPECT_TRUE(term.wait_for_picture(screen({{1, " #"}, {14, "               X"}}), COLOUR_KEYS));
     term.type("q");
     ASSERT_TRUE(term.wait_for([&] { return term.text(30)[1] == 'C'; }));
     expect_warning(term);
@@ -560,7 +573,7 @@ TEST_F(Editor, ALevelFileNotReadIsNamedAndWarnedOf)
                    {"q", " Not saved, q to retry:", " Too many levels of symbolic links"}};
     for (const auto &notice : notices) {
         term.type(notice.keys);
-        Picture shown = screen_of(default_level_text(), 13, 13);
+        Picture shown = lines_of(DEFAULT_SCREEN);
         shown[30] = notice.line_1;
         shown[31] = notice.line_2;
         EXPECT_TRUE(term.wait_for_picture(shown, COLOUR_KEYS)) << notice.line_1;
@@ -644,24 +657,23 @@ TEST_F(Editor, HangupAndTerminationKeepTheEdits)
         term.hang_up();
         EXPECT_EQ(term.wait_exit(), 0);
     }
-    EXPECT_EQ(read_file("level.save"), with_cell(level_text({1}), 13, 13, '4'));
+    EXPECT_EQ(read_file("level.save"), level_of(screen({{1, " #"}, {14, "              ="}})));
     // The next start names the copy, newer than the level, until a key that
     // comes once it is on screen: keys typed ahead act, but dismiss nothing
     // and save nothing.
     Launch typing_ahead;
     typing_ahead.typed_ahead = "dq";
     EditorTerminal term({"level"}, 40, 80, typing_ahead);
-    Picture named = screen_of(level_text({1}), 13, 14);
-    named[30] = " Newer edits kept in:";
-    named[31] = " level.save";
-    EXPECT_TRUE(term.wait_for_picture(named, COLOUR_KEYS));
+    EXPECT_TRUE(term.wait_for_picture(
+        screen({{1, " #"}, {14, "               X"}, {30, " Newer edits kept in:"}, {31, " level.save"}}),
+        COLOUR_KEYS));
     term.type("a3d");
-    ASSERT_TRUE(term.wait_for([&] { return term.cell(13, 13) == STAR && term.cell(13, 14) == CURSOR; }));
+    ASSERT_TRUE(term.wait_for_picture(screen({{1, " #"}, {14, "              *X"}}), COLOUR_KEYS));
     term.send_signal(SIGTERM);
     ASSERT_EQ(term.wait_exit(), 0);
     EXPECT_TRUE(ends_with(term.output(), "\r\n\r\nLevel not saved; edits kept in: level.save.1\r\n"));
     EXPECT_TRUE(term.in_normal_mode());
-    EXPECT_EQ(read_file("level.save.1"), with_cell(level_text({1}), 13, 13, '3'));
+    EXPECT_EQ(read_file("level.save.1"), level_of(screen({{1, " #"}, {14, "              *"}})));
     EXPECT_EQ(read_file("level"), level_text({1}));
 
     EditorTerminal quit({"level"});
@@ -672,7 +684,7 @@ TEST_F(Editor, HangupAndTerminationKeepTheEdits)
     ASSERT_EQ(quit.wait_exit(), 0) << "Ctrl-\\ ends as a termination does";
     EXPECT_TRUE(ends_with(quit.output(), "\r\n\r\nLevel not saved; edits kept in: level.save.2\r\n"));
     EXPECT_TRUE(quit.in_normal_mode());
-    EXPECT_EQ(read_file("level.save.2"), with_cell(level_text({1}), 13, 13, '2'));
+    EXPECT_EQ(read_file("level.save.2"), level_of(screen({{1, " #"}, {14, "              ."}})));
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 4);
 }
 
@@ -705,12 +717,12 @@ TEST_F(Editor, AFailedSaveKeepsTheEditorAndTheLevel)
 
     // The next key brings the legend back and acts as usual.
     term.type("d");
-    ASSERT_TRUE(term.wait_for_cursor(13, 14));
-    expect_legend(term);
+    const Picture edited = screen({{1, " #"}, {14, "              *X"}});
+    EXPECT_TRUE(term.wait_for_picture(edited, COLOUR_KEYS));
     term.type("qq");
     ASSERT_EQ(term.wait_exit(), 0);
     EXPECT_TRUE(ends_with(term.output(), "\r\n\r\nFile saved as: later/level\r\n"));
-    EXPECT_EQ(read_file("later/level"), with_cell(level_text({1}), 13, 13, '3'));
+    EXPECT_EQ(read_file("later/level"), level_of(edited));
 
     // A save in place (a second name) that fails once it has changed the
     // file keeps the edits in a copy before anything can end the editor.
@@ -725,7 +737,7 @@ TEST_F(Editor, AFailedSaveKeepsTheEditorAndTheLevel)
     ASSERT_TRUE(cut.wait_for(
         [&] { return line_of(cut, 30) == " Level left too long (Input/output error), edits kept in:"; }));
     EXPECT_EQ(line_of(cut, 31), " linked.save");
-    EXPECT_EQ(read_file("linked.save"), with_cell(level_text({1}), 13, 13, '3'));
+    EXPECT_EQ(read_file("linked.save"), level_of(edited));
     cut.send("\x03");
     EXPECT_EQ(cut.wait_exit(), 1);
 }
@@ -815,10 +827,7 @@ TEST_F(Editor, TooSmallTerminalIsRefused)
 TEST_F(Editor, SmallestTerminalIsAccepted)
 {
     EditorTerminal term({"level"}, 32, 29);
-    ASSERT_TRUE(term.wait_for_cursor(13, 13));
-    EXPECT_EQ(term.look(31, 24), (Look{'F', colour::WHITE, colour::BLACK, false}));
-    EXPECT_EQ(term.look(31, 28), (Look{'Q', colour::WHITE, colour::BLACK, false}));
-    EXPECT_EQ(term.look(29, 28), WALL);
+    EXPECT_TRUE(term.wait_for_picture(lines_of(DEFAULT_SCREEN), COLOUR_KEYS));
 }
 
 // Below the minimum a notice stands in for the editor; keys still act, and
@@ -832,28 +841,16 @@ TEST_F(Editor, ResizesBelowTheMinimumAndBack)
     EXPECT_EQ(term.text(0), "Window to...");
     term.type("3d");
     term.resize(32, 29);
-    ASSERT_TRUE(term.wait_for_cursor(13, 14));
-    EXPECT_EQ(term.cell(13, 13), STAR);
-    for (int row = 0; row < 29; row++) {
-        EXPECT_EQ(term.cell(row, 0), WALL) << row;
-        EXPECT_EQ(term.cell(row, 27), WALL) << row;
-    }
-    EXPECT_EQ(term.cell(2, 8), PIECE_8);
-    EXPECT_EQ(term.text(0), std::string(29, ' '));
-    expect_legend(term);
-
+    Picture shown = lines_of(DEFAULT_SCREEN);
+    shown[14] = " #            *X            #";
+    EXPECT_TRUE(term.wait_for_picture(shown, COLOUR_KEYS));
     term.resize(60, 100);
-    ASSERT_TRUE(term.wait_for_cursor(13, 14));
-    EXPECT_EQ(term.look(29, 28), WALL);
-    EXPECT_EQ(term.look(1, 29).ch, U' ') << "the grid keeps its size";
-    expect_legend(term);
-    EXPECT_EQ(term.text(32), std::string(100, ' '));
-
+    EXPECT_TRUE(term.wait_for_picture(shown, COLOUR_KEYS)) << "the grid keeps its size";
     term.resize(10, 40);
     ASSERT_TRUE(term.wait_for([&] { return term.text(0).substr(0, 17) == "Window too small "; }));
     term.type("q");
     ASSERT_EQ(term.wait_exit(), 0);
-    EXPECT_EQ(read_file("level"), with_cell(default_level_text(), 13, 13, '3'));
+    EXPECT_EQ(read_file("level"), level_of(shown));
 }
 
 TEST_F(Editor, UnusableTerminalOrKeyboardAtItsEndEndsTheEditor)
@@ -934,30 +931,50 @@ TEST_F(Editor, ALongPasteActsKeyByKeyAndPaintsLittle)
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
     term.pump(300);
     const std::size_t first_frame = term.output().size();
-    std::string level = default_level_text();
-    int row = 13;
-    int col = 13;
     std::string keys;
     unsigned random = 1;
     for (int i = 0; i < 30000; i++) {
         random = random * 1103515245 + 12345;
-        char key = "wasdWASD01234 fc"[random >> 16 & 15];
-        keys += key;
-        if (key == 'w' || key == 'W' || key == 's' || key == 'S')
-            row = (row + (key == 'w' || key == 'W' ? 28 : 1)) % 29;
-        else if (key == 'a' || key == 'A' || key == 'd' || key == 'D')
-            col = (col + (key == 'a' || key == 'A' ? 27 : 1)) % 28;
-        else if (key == 'f' || key == 'c')
-            std::replace(level.begin(), level.end() - 1, key == 'f' ? '0' : '2', key == 'f' ? '2' : '0');
-        else
-            level = with_cell(level, row, col, key == ' ' ? '0' : key);
+        keys += "wasdWASD01234 fc"[random >> 16 & 15];
     }
     term.send(keys);
-    EXPECT_TRUE(term.wait_for_picture(screen_of(level, row, col), COLOUR_KEYS, 20000));
+    const Picture shown = lines_of(R"(
+ ##= # * *=##=#==**##=  = = =
+ ##* #*# ####   #  *=**   =*
+  ##    # **=*#= # =*#**  *#=
+    * =    = #**#*      *= *#
+     =  = ##*#   *  *# # *# #
+   # * ##=*=#  #        ** #
+  =    #=* #=**   * *=## **#
+ *  *    #     *  **=  ==  #
+  = #= ***##* =*  # #  *==*##
+     #   #     * #    #     *
+ *  =#       #*= # # # =   *#
+ #**#X## ##=#* *  = #  =*
+ ## #   ## ==  # #    =
+   ##   *   *=#  * *#  *
+  #=# =     # === =       *
+  *   *=   *  = #==# #  =   #
+ # #*=*###=*==*#*= =  *# * =
+ # = *=# #=  #=  = *#* *
+  == # *#== # *   ==* *   = #
+  *   *=#    #    ***  ** ==*
+ #  **= =*  * *   *  =# ==* #
+  = *=  =   #*              =
+ =  #=   **# #   #*   *=   ##
+    =  #=*#*#=# *  ##=# #*##
+    #* ##= ## #   **   * * =
+  = **# # *# #  #===  =  #
+  =   =*= #   =#*   =     **#
+ **#=       =###  ==  *  * *
+ *## *   #  # #===*#== # * =
+ 0)     1) #     2) .   3) *
+ 4) =   5-8) 5   9) C   F/C/Q)");
+    EXPECT_TRUE(term.wait_for_picture(shown, COLOUR_KEYS, 20000));
     EXPECT_LT(term.output().size() - first_frame, 12 * first_frame) << "a few frames in all, not one a key";
     term.type("q");
     ASSERT_EQ(term.wait_exit(), 0);
-    EXPECT_EQ(read_file("level"), level);
+    EXPECT_EQ(read_file("level"), level_of(shown, '='));
 }
 
 } // namespace

@@ -28,15 +28,11 @@ std::vector<std::string> judged(const std::string &text)
 TEST(LevelCheck, EachFindingWithItsPlace)
 {
     const std::string sound = default_level_text();
-    std::string damaged = sound;
-    damaged.replace(57 * 3 + 10, 1, "x");
-    std::string numbers = sound;
-    numbers.replace(57 * 1 + 2, 5, "-9999999999 - 12 -3");
+    const std::string last_line_short = "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 ";
     // Findings at the first and the last cells, found in another order.
-    std::string corners = sound;
-    corners.replace(corners.size() - 6, 3, "-99999999999 -3")
-        .replace(54, 1, "99999999999")
-        .replace(0, 1, "12");
+    const std::string corners =
+        with_line(with_line(sound, 1, "12 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 99999999999 "),
+                  29, "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 -99999999999 -3 ");
     // The pieces missing, after a stop, are one finding.
     const std::string no_piece = "1:1: error: pieces 5, 6, 7, 8 and 9 are missing [pieces-missing]";
     std::vector<std::string> stuck_at_once = {"1:1: error: no number begins with 'x': reading stops, and the "
@@ -58,14 +54,14 @@ TEST(LevelCheck, EachFindingWithItsPlace)
         std::vector<std::string> findings;
     } cases[] = {
         {sound, {}},
-        {with_cell(sound, 2, 4, '5'),
+        {with_line(sound, 3, "1 0 5 0 5 0 7 0 8 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 "),
          {"3:9: error: piece 5 again: a piece may stand only once [piece-twice]",
           "1:1: error: piece 6 is missing [pieces-missing]"}},
-        {damaged,
+        {with_line(sound, 4, "1 0 0 0 0 x 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 "),
          {"4:11: error: no number begins with 'x': reading stops, and the cells from row 4, column 6 on are "
           "left empty [not-a-number]",
           "1:1: error: piece 9 is missing [pieces-missing]"}},
-        {numbers,
+        {with_line(sound, 2, "1 -9999999999 - 12 -3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 "),
          {"2:3: error: number beyond 32 bits, clamped to -2147483648 [beyond-32-bits]",
           "2:15: warning: sign with no digit after it: its cell is left empty [lone-sign]",
           "2:17: warning: code 12 has no meaning (0 to 9) [unknown-code]",
@@ -83,9 +79,10 @@ TEST(LevelCheck, EachFindingWithItsPlace)
         {"- 1 x", sign_then_stuck},
         {"", empty_file},
         // Out of form, then a lone sign: only what is lost is said.
-        {std::string(sound).replace(59, 1, "-").replace(0, 1, "+1"),
+        {with_line(with_line(sound, 1, "+1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 "), 2,
+                   "1 - 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 "),
          {"2:3: warning: sign with no digit after it: its cell is left empty [lone-sign]"}},
-        {sound.substr(0, sound.size() - 4),
+        {lines_before(sound, 29) + last_line_short,
          {"29:55: warning: the file ends after 811 numbers: the last cell is left empty [short-file]"}},
         {"\n\t5",
          {"2:3: warning: the file ends after 1 number: the last 811 cells are left empty [short-file]",
@@ -95,15 +92,15 @@ TEST(LevelCheck, EachFindingWithItsPlace)
         {std::string(17 << 20, ' ') + sound,
          {"1:1: warning: not in the editor's own form, so a save would rewrite it: a space where it writes "
           "'1' [own-form]"}},
-        {sound.substr(0, sound.size() - 4) + std::string(17 << 20, ' ') + "x",
+        {lines_before(sound, 29) + last_line_short + std::string(17 << 20, ' ') + "x",
          {"29:17825847: error: no number begins with 'x': reading stops, and the cells from row 29, column "
           "28 "
           "on are left empty [not-a-number]"}},
-        {std::string(sound).replace(std::size_t{57} * 27 + 54, 1, "x"),
+        {with_line(sound, 28, "1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 x "),
          {"28:55: error: no number begins with 'x': reading stops, and the cells from row 28, column 28 on "
           "are "
           "left empty [not-a-number]"}},
-        {std::string(sound).replace(std::size_t{57} * 28, 1, "x"),
+        {with_line(sound, 29, "x 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 "),
          {"29:1: error: no number begins with 'x': reading stops, and the cells from row 29, column 1 on are "
           "left empty [not-a-number]"}},
         {corners,
@@ -111,7 +108,9 @@ TEST(LevelCheck, EachFindingWithItsPlace)
           "1:56: error: number beyond 32 bits, clamped to 2147483647 [beyond-32-bits]",
           "29:53: error: number beyond 32 bits, clamped to -2147483648 [beyond-32-bits]",
           "29:66: warning: code -3 has no meaning (0 to 9) [unknown-code]"}},
-        {with_cell(with_cell(sound, 19, 19, '0'), 28, 27, '9'), {}},
+        {with_line(with_line(sound, 20, "1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 "), 29,
+                   "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 9 "),
+         {}},
         {sound.substr(0, sound.size() - 1),
          {"30:1: warning: not in the editor's own form, so a save would rewrite it: the end of the file "
           "where it "
@@ -152,7 +151,7 @@ TEST(LevelPicture, PicturesReadAndLevelsCompared)
         trimmed += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
         crlf += line + "\r\n";
     }
-    const std::string stars = std::string(picture).replace(std::size_t{29} * 2 + 1, 2, "**");
+    const std::string stars = with_line(picture, 3, "#** 6 7 8                  #");
     const struct {
         const char *what;
         std::string text;
@@ -165,22 +164,22 @@ TEST(LevelPicture, PicturesReadAndLevelsCompared)
         {"no last line end", picture.substr(0, picture.size() - 1), {}, &picture},
         {"two stars", stars, {}, &stars},
         {"a question mark",
-         std::string(picture).replace(std::size_t{29} * 2 + 4, 1, "?"),
+         with_line(picture, 3, "# 5 ? 7 8                  #"),
          {"3:5: error: '?' stands for no cell: the cells are ' ', '#', '.', '*', '=', '5' to '8' and 'C' "
           "[not-a-cell]"},
          nullptr},
         {"a line too long",
-         std::string(picture).replace(std::size_t{29} * 4 + 28, 1, "#\n"),
+         with_line(picture, 5, "#                          ##"),
          {"5:29: error: a line of the picture holds at most 28 cells [line-too-long]"},
          nullptr},
         {"a stray carriage return",
-         std::string(picture).replace(std::size_t{29} * 4 + 28, 1, "\r\r\n"),
+         with_line(picture, 5, "#                          #\r\r"),
          {"5:29: error: a carriage return stands for no cell: the cells are ' ', '#', '.', '*', '=', '5' to "
           "'8' and "
           "'C' [not-a-cell]"},
          nullptr},
         {"a line short",
-         picture.substr(0, std::size_t{29} * 28),
+         lines_before(picture, 29),
          {"29:1: error: the picture ends after 28 lines: a level has 29 [lines-missing]"},
          nullptr},
         {"one line",

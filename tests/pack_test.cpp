@@ -48,9 +48,9 @@ TEST_F(PackCommands, WithoutATerminal)
     const std::string sound = default_level_text();
     write_file("sound", sound);
     write_file("short", "1 5 6 7 8 9 12");
-    write_file("changed", with_cell(sound, 13, 13, '3'));
+    write_file("changed", with_line(sound, 14, "1 0 0 0 0 0 0 0 0 0 0 0 0 3 0 0 0 0 0 0 0 0 0 0 0 0 0 1 "));
     write_file("spaced", "  " + sound.substr(0, 200) + "\r\n" + sound.substr(200));
-    write_file("damaged", sound.substr(0, sound.size() - 4) + "x \n1");
+    write_file("damaged", with_line(sound, 29, "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 x "));
     write_file("bad", "?");
     ASSERT_EQ(mkdir("pack", 0700) | mkdir("pack/sub", 0700) | mkdir("pack/sub/empty", 0700), 0);
     write_file("pack/x.lvl", "1 5 6 7 8 9 12");

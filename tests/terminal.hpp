@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "test_files.hpp"
+
 #include <sys/types.h>
 #include <vterm.h>
 
@@ -51,7 +53,6 @@ struct LookKey {
     char key;
     Look look;
 };
-using Picture = std::vector<std::string>;
 
 class EditorTerminal {
   public:

@@ -67,13 +67,41 @@ std::string default_level_text()
     return read_file(QUORVELLA_CORPUS "/default-level");
 }
 
-std::string with_cell(std::string text, int row, int col, char digit)
+std::string lines_before(const std::string &text, int line)
 {
-    std::size_t line_start = 0;
-    for (int line = 0; line < row; line++)
-        line_start = text.find('\n', line_start) + 1;
-    text[line_start + 2 * static_cast<std::size_t>(col)] = digit;
-    return text;
+    std::size_t start = 0;
+    for (int before = 1; before < line; before++)
+        start = text.find('\n', start) + 1;
+    return text.substr(0, start);
+}
+
+std::string with_line(const std::string &text, int line, const std::string &replacement)
+{
+    return lines_before(text, line) + replacement + text.substr(lines_before(text, line + 1).size() - 1);
+}
+
+Picture lines_of(const std::string &text)
+{
+    Picture lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string level_of(const Picture &picture, char under_cursor)
+{
+    const std::string letters = " #.*=5678C";
+    std::vector<int> cells;
+    for (std::size_t row = 1; row <= 29; row++)
+        for (std::size_t col = 1; col <= 28; col++) {
+            char shown = row < picture.size() && col < picture[row].size() ? picture[row][col] : ' ';
+            std::size_t code = letters.find(shown == 'X' ? under_cursor : shown);
+            if (code == std::string::npos)
+                std::abort();
+            cells.push_back(static_cast<int>(code));
+        }
+    return level_text(cells);
 }
 
 // Runs the function in a child process once prepare has made it ready;

@@ -26,8 +26,18 @@ std::string level_text(const std::vector<int> &first_cells);
 // The default level as its file holds it: a border of walls and five pieces,
 // as the fuzzing corpus keeps it.
 std::string default_level_text();
-// The level text with one single-digit cell changed.
-std::string with_cell(std::string text, int row, int col, char digit);
+// The text before its given line (the first is line 1), and the text with
+// that line, without its line end, in place of the given one.
+std::string lines_before(const std::string &text, int line);
+std::string with_line(const std::string &text, int line, const std::string &replacement);
+// A picture as the editor's screen shows it, written as text: each line of
+// the text a screen line, so that R"(... starts with the blank line 0.
+using Picture = std::vector<std::string>;
+Picture lines_of(const std::string &text);
+// The level file of the level a picture shows as the screen does: grid row
+// R on the picture's line R + 1, column C at its column C + 1, each cell
+// one of " #.*=5678C". An 'X' is the cursor, over the cell given.
+std::string level_of(const Picture &picture, char under_cursor = ' ');
 
 // Runs the function in a child process as the user nobody, who is also in
 // the group "users" (gid 100); returns what it returns, or 255 when the
