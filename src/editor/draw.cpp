@@ -349,6 +349,21 @@ bool notice_is_visible()
     return screen_is_big_enough() || getmaxy(stdscr) >= 4;
 }
 
+// curses looks, on every update, for blank lines at the bottom of the
+// terminal that it could clear in one go, comparing each of their cells
+// with the terminal's last cell. Where that cell is in a pair of its own,
+// white on black as its neighbours, the search ends at the first cell
+// compared, and a key costs what it changes, whatever the terminal's size.
+static void end_search_for_blank_lines(const Looks &looks)
+{
+    const int last_line = getmaxy(stdscr) - 1;
+    const int last_col = getmaxx(stdscr) - 1;
+    if (looks.text_pair == 0 ||
+        (mvwinch(stdscr, last_line, last_col) & A_COLOR) == COLOR_PAIR(looks.text_pair))
+        return;
+    mvwchgat(stdscr, last_line, last_col, 1, A_NORMAL, looks.text_pair, nullptr);
+}
+
 void draw_screen(const Looks &looks, const Notice &notice, Frame *frame)
 {
     if (!screen_is_big_enough()) {
@@ -368,6 +383,7 @@ void draw_screen(const Looks &looks, const Notice &notice, Frame *frame)
         frame->notice = notice;
     }
     frame->drawn = true;
+    end_search_for_blank_lines(looks);
     // The standard screen goes first, so that it covers a notice shown
     // while the terminal was too small and nothing else. The level
     // window goes last, so that the screen line both windows share shows
