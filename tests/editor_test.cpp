@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
+#include <regex>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -105,30 +105,13 @@ bool ends_with(const std::string &text, const std::string &end)
 // Whether the editor sent any colour: an SGR parameter from 30 to 49.
 bool sends_colour(const std::string &output)
 {
-    for (std::size_t at = output.find("\x1b["); at != std::string::npos; at = output.find("\x1b[", at + 1)) {
-        std::size_t end = output.find_first_not_of("0123456789;", at + 2);
-        std::istringstream parameters(output.substr(at + 2, end - at - 2));
-        std::string parameter;
-        while (end != std::string::npos && output[end] == 'm' && std::getline(parameters, parameter, ';'))
-            if (parameter.size() == 2 && (parameter[0] == '3' || parameter[0] == '4'))
-                return true;
-    }
-    return false;
+    return std::regex_search(output, std::regex("\x1b\\[([0-9]*;)*[34][0-9](;[0-9]*)*m"));
 }
 
 // What the output prints, without its escape sequences.
 std::string printed_characters(const std::string &output)
 {
-    std::string printed;
-    for (std::size_t at = 0; at < output.size(); at++) {
-        if (output[at] != '\x1b')
-            printed += output[at];
-        else if (at + 1 < output.size() && output[at + 1] == '[')
-            at = output.find_first_not_of("0123456789;?[", at + 1);
-        else
-            at++;
-    }
-    return printed;
+    return std::regex_replace(output, std::regex("\x1b(\\[[0-9;?]*)?."), "");
 }
 
 // Each test runs in a folder of its own, which the editor sees as its
@@ -824,18 +807,13 @@ TEST_F(Editor, TooSmallTerminalIsRefused)
     EXPECT_FALSE(fs::exists("level"));
 }
 
-TEST_F(Editor, SmallestTerminalIsAccepted)
+// The smallest terminal takes the whole editor. Below the minimum a notice
+// stands in for it; keys still act, and the whole picture comes back,
+// drawn anew, once the editor fits again.
+TEST_F(Editor, ResizesBelowTheMinimumAndBack)
 {
     EditorTerminal term({"level"}, 32, 29);
     EXPECT_TRUE(term.wait_for_picture(lines_of(DEFAULT_SCREEN), COLOUR_KEYS));
-}
-
-// Below the minimum a notice stands in for the editor; keys still act, and
-// the whole picture comes back, drawn anew, once the editor fits again.
-TEST_F(Editor, ResizesBelowTheMinimumAndBack)
-{
-    EditorTerminal term({"level"});
-    ASSERT_TRUE(term.wait_for_cursor(13, 13));
     term.resize(20, 12);
     ASSERT_TRUE(term.wait_for([&] { return term.text(1) == "needs 32 ..."; }));
     EXPECT_EQ(term.text(0), "Window to...");
