@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const Look WALL{' ', colour::WHITE, colour::WHITE, false};
-const Look EMPTY{' ', colour::WHITE, colour::BLACK, false};
 const Look STAR{'*', colour::BLUE, colour::BLACK, true};
 const Look BLOCK{' ', colour::WHITE, colour::CYAN, false};
 const Look PIECE_5{'&', colour::RED, colour::BLACK, false};
@@ -123,8 +122,6 @@ class Editor : public TempFolderTest {
         TempFolderTest::SetUp();
         enter_folder();
     }
-
-    void write_level(const std::string &name, const std::string &content) { write_file(path(name), content); }
 };
 
 // ---- The picture ----------------------------------------------------------
@@ -144,7 +141,7 @@ TEST_F(Editor, DefaultLevelPicture)
 // changes nothing: every code in its colours.
 TEST_F(Editor, EveryCodeDistinctWithoutColour)
 {
-    write_level("level", level_text({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    write_file("level", level_text({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     const std::vector<LookKey> plain_keys = {{'#', {' ', colour::WHITE, colour::BLACK, false, true}},
                                              {'*', {'*', colour::WHITE, colour::BLACK, true}},
                                              {'=', {U'\u2592', colour::WHITE, colour::BLACK, false}},
@@ -188,7 +185,7 @@ TEST_F(Editor, UnknownCodesTakeTheLookLastChosen)
     std::vector<int> cells = {12, 0, 2, 12, 3, -7, 100, 4, 99};
     cells.resize(27, 0);
     cells.insert(cells.end(), {1, 12});
-    write_level("level", level_text(cells));
+    write_file("level", level_text(cells));
     EditorTerminal term({"level"});
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
     std::vector<LookKey> keys = COLOUR_KEYS;
@@ -206,10 +203,10 @@ TEST_F(Editor, UnknownCodesTakeTheLookLastChosen)
 // dumb terminal.
 TEST_F(Editor, ATerminalWithCursorMotionAlone)
 {
-    write_level("cup-only",
-                "cup-only|cursor motion alone,\n\tcols#80, lines#40,\n\tcup=\\E[%i%p1%d;%p2%dH,\n");
+    write_file("cup-only",
+               "cup-only|cursor motion alone,\n\tcols#80, lines#40,\n\tcup=\\E[%i%p1%d;%p2%dH,\n");
     ASSERT_EQ(std::system("tic -o terminfo cup-only"), 0);
-    write_level("level", level_text({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12}));
+    write_file("level", level_text({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12}));
     Launch cup_only = with_environment({"TERMINFO=" + folder + "/terminfo"});
     cup_only.term = "cup-only";
     EditorTerminal term({"level"}, 40, 80, cup_only);
@@ -236,7 +233,7 @@ TEST_F(Editor, ATerminalWithCursorMotionAlone)
 // dots included.
 TEST_F(Editor, EveryBindingOnTheWholeScreen)
 {
-    write_level("level", level_text({1, 5, 6, 7, 8, 9}));
+    write_file("level", level_text({1, 5, 6, 7, 8, 9}));
     EditorTerminal term({"level"});
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
     term.type("1d2d3d4d1d0d1d d55d5d6d7d8d9d");
@@ -317,22 +314,14 @@ TEST_F(Editor, UnboundKeysChangeNothing)
 {
     EditorTerminal term({"level"});
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
-    term.pump(100);
-    std::vector<std::string> before;
-    before.reserve(40);
-    for (int line = 0; line < 40; line++)
-        before.push_back(term.text(line));
     term.type("xZ!\r");
     term.press(VTERM_KEY_ESCAPE);
     term.press(static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)));
     term.press(VTERM_KEY_HOME);
     term.type("d");
-    ASSERT_TRUE(term.wait_for_cursor(13, 14, 8000));
-    EXPECT_EQ(term.cell(13, 13), EMPTY);
-    before[14][14] = ' ';
-    before[14][15] = 'X';
-    for (int line = 0; line < 40; line++)
-        EXPECT_EQ(term.text(line), before[line]) << line;
+    Picture shown = lines_of(DEFAULT_SCREEN);
+    shown[14] = " #             X            #";
+    EXPECT_TRUE(term.wait_for_picture(shown, COLOUR_KEYS, 8000));
 }
 
 // Sequences curses does not decode come in as Escape and their bytes; none
@@ -340,7 +329,7 @@ TEST_F(Editor, UnboundKeysChangeNothing)
 // 'C' clear the dots and 'F' fill them. Mouse reports and paste markers too.
 TEST_F(Editor, ForeignEscapeSequencesChangeNothing)
 {
-    write_level("level", level_text({2, 0, 2}));
+    write_file("level", level_text({2, 0, 2}));
     for (const char *type : {"screen", "xterm-256color"}) {
         EditorTerminal term({"level"}, 40, 80, Launch{type});
         ASSERT_TRUE(term.wait_for_cursor(13, 13)) << type;
@@ -357,7 +346,7 @@ TEST_F(Editor, ForeignEscapeSequencesChangeNothing)
 // still starts a sequence. Ctrl-S does not stop the screen.
 TEST_F(Editor, EscapeAloneOrBeforeAKeyAndCtrlS)
 {
-    write_level("level", level_text({}));
+    write_file("level", level_text({}));
     EditorTerminal term({"level"}, 40, 80, with_environment({"ESCDELAY=50"}));
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
     term.send("\x13\x1b");
@@ -391,7 +380,7 @@ TEST_F(Editor, SuspendAndResumeWithKeysPending)
 // Every key acts once, however fast they come, also after a long idle.
 TEST_F(Editor, KeysInOneBurstAfterAnIdleAllAct)
 {
-    write_level("level", level_text({}));
+    write_file("level", level_text({}));
     EditorTerminal term({"level"});
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
     // The editor sleeps while nobody types; a loop that polls without
@@ -419,7 +408,7 @@ TEST_F(Editor, KeysInOneBurstAfterAnIdleAllAct)
 TEST_F(Editor, QuitSavesTheLevelAndSaysWhere)
 {
     const std::string longest(255, 'n');
-    write_level("level.txt", level_text({1, 2, 3, 12, -7}));
+    write_file("level.txt", level_text({1, 2, 3, 12, -7}));
     const struct {
         std::vector<std::string> args;
         std::string keys;
@@ -450,8 +439,8 @@ TEST_F(Editor, QuitSavesTheLevelAndSaysWhere)
 TEST_F(Editor, QuitKeepsADamagedOriginal)
 {
     const std::string damaged = "1 x 3 4";
-    write_level("level", damaged);
-    write_level("level.orig", "taken");
+    write_file("level", damaged);
+    write_file("level.orig", "taken");
     EditorTerminal term({"level"});
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
     term.type("q");
@@ -463,7 +452,7 @@ TEST_F(Editor, QuitKeepsADamagedOriginal)
     EXPECT_EQ(read_file("level"), level_text({1}));
 
     const std::string large = damaged + std::string(20000, ' ');
-    write_level("large", large);
+    write_file("large", large);
     struct rlimit before;
     getrlimit(RLIMIT_FSIZE, &before);
     struct rlimit small = before;
@@ -488,17 +477,17 @@ TEST_F(Editor, QuitKeepsADamagedOriginal)
 // none, is overwritten only on a second 'q' right after the warning.
 TEST_F(Editor, QuitWarnsOfAFileChangedOnDisk)
 {
-    auto expect_warning = [](const EditorTerminal &term) {
-        EXPECT_EQ(term.text(30).substr(0, 29), " Changed on disk since load, ");
-        EXPECT_EQ(term.text(31).substr(0, 29), " q again to overwrite it     ");
+    const std::string changed = " Changed on disk since load,";
+    const std::string again = " q again to overwrite it";
+    auto warned = [&](const std::string &cursor_line) {
+        return screen({{1, " #"}, {14, cursor_line}, {30, changed}, {31, again}});
     };
-    write_level("level", level_text({1}));
+    write_file("level", level_text({1}));
     EditorTerminal term({"level"});
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
-    write_level("level", level_text({2}));
+    write_file("level", level_text({2}));
     term.type("q");
-    ASSERT_TRUE(term.wait_for([&] { return term.text(30)[1] == 'C'; }));
-    expect_warning(term);
+    ASSERT_TRUE(term.wait_for_picture(warned("              X"), COLOUR_KEYS));
     // Too small for the editor, the warning still shows; with no room even
     // for that, 'q' warns again instead of overwriting.
     term.resize(20, 24);
@@ -508,13 +497,12 @@ TEST_F(Editor, QuitWarnsOfAFileChangedOnDisk)
     ASSERT_TRUE(term.wait_for_picture({"Window too small", "needs 32 x 29", "Changed on disk since..."}, {}));
     term.type("q");
     term.resize(40, 80);
-    ASSERT_TRUE(term.wait_for([&] { return term.text(30)[1] == 'C'; }));
+    ASSERT_TRUE(term.wait_for_picture(warned("              X"), COLOUR_KEYS));
     EXPECT_EQ(read_file("level"), level_text({2}));
     term.type("d");
     EXPECT_TRUE(term.wait_for_picture(screen({{1, " #"}, {14, "               X"}}), COLOUR_KEYS));
     term.type("q");
-    ASSERT_TRUE(term.wait_for([&] { return term.text(30)[1] == 'C'; }));
-    expect_warning(term);
+    ASSERT_TRUE(term.wait_for_picture(warned("               X"), COLOUR_KEYS));
     EXPECT_EQ(read_file("level"), level_text({2}));
     term.type("q");
     ASSERT_EQ(term.wait_exit(), 0);
@@ -522,10 +510,12 @@ TEST_F(Editor, QuitWarnsOfAFileChangedOnDisk)
 
     EditorTerminal created({"new"});
     ASSERT_TRUE(created.wait_for_cursor(13, 13));
-    write_level("new", "made meanwhile");
+    write_file("new", "made meanwhile");
     created.type("q");
-    ASSERT_TRUE(created.wait_for([&] { return created.text(30)[1] == 'C'; }));
-    expect_warning(created);
+    Picture shown = lines_of(DEFAULT_SCREEN);
+    shown[30] = changed;
+    shown[31] = again;
+    EXPECT_TRUE(created.wait_for_picture(shown, COLOUR_KEYS));
 }
 
 // A level file that exists but cannot be read (here a loop of links) is
@@ -540,8 +530,8 @@ TEST_F(Editor, ALevelFileNotReadIsNamedAndWarnedOf)
         accents += "\u00e9";
     const std::string name = "the-dungeon-of-doom-" + accents + "-02.lvl";
     fs::create_symlink(name, name);
-    write_level(name + ".save", "1");
-    write_level(name + ".save.1", "2");
+    write_file(name + ".save", "1");
+    write_file(name + ".save.1", "2");
     const struct timespec newest[2] = {{2000000000, 0}, {2000000000, 0}};
     utimensat(AT_FDCWD, (name + ".save.1").c_str(), newest, 0);
     EditorTerminal term({name});
@@ -572,7 +562,7 @@ TEST_F(Editor, ALevelFileNotReadIsNamedAndWarnedOf)
     for (const auto &[name, line] :
          {std::pair<std::string, std::u32string>{wide, U" ..." + std::u32string(16, U'\u95a2') + U".save"},
           {"a\U0001FA77b\u2028c", U" a\\U0001fa77b\\u2028c.save"}}) {
-        write_level(name + ".save", "1");
+        write_file(name + ".save", "1");
         EditorTerminal named({name}, 40, 41);
         ASSERT_TRUE(named.wait_for([&] { return named.text(30).rfind(" Newer edits kept in:", 0) == 0; }));
         std::u32string shown;
@@ -622,7 +612,7 @@ TEST_F(Editor, AReaderThatGoesAwayFailsTheSaveOnly)
 // file, which itself stays as it was; without edits nothing is written.
 TEST_F(Editor, HangupAndTerminationKeepTheEdits)
 {
-    write_level("level", level_text({1}));
+    write_file("level", level_text({1}));
     {
         EditorTerminal term({"level"});
         ASSERT_TRUE(term.wait_for_cursor(13, 13));
@@ -676,10 +666,10 @@ TEST_F(Editor, HangupAndTerminationKeepTheEdits)
 TEST_F(Editor, AFailedSaveKeepsTheEditorAndTheLevel)
 {
     fs::create_directory("later");
-    write_level("later/level", level_text({1}));
+    write_file("later/level", level_text({1}));
     EditorTerminal term({"later/level"});
     ASSERT_TRUE(term.wait_for_cursor(13, 13));
-    write_level("later/level", level_text({2}));
+    write_file("later/level", level_text({2}));
     term.type("3q");
     ASSERT_TRUE(term.wait_for([&] { return line_of(term, 30) == " Changed on disk since load,"; }));
     fs::remove_all("later");
@@ -693,7 +683,7 @@ TEST_F(Editor, AFailedSaveKeepsTheEditorAndTheLevel)
     EXPECT_EQ(term.text(30).substr(0, 23), " Not saved, q to retry:") << "a resize is no key";
 
     fs::create_directory("later");
-    write_level("later/level", level_text({4}));
+    write_file("later/level", level_text({4}));
     term.type("q");
     ASSERT_TRUE(term.wait_for([&] { return line_of(term, 30) == " Changed on disk since load,"; }));
     EXPECT_EQ(read_file("later/level"), level_text({4})) << "a second change, not agreed to";
@@ -709,7 +699,7 @@ TEST_F(Editor, AFailedSaveKeepsTheEditorAndTheLevel)
 
     // A save in place (a second name) that fails once it has changed the
     // file keeps the edits in a copy before anything can end the editor.
-    write_level("linked", level_text({1}) + " and an old end");
+    write_file("linked", level_text({1}) + " and an old end");
     fs::create_hard_link("linked", "link");
     Launch traced = with_environment({"ASAN_OPTIONS=halt_on_error=1:detect_leaks=0"});
     traced.program = "/usr/bin/strace";
