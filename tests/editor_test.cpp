@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <sstream>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -104,13 +104,30 @@ bool ends_with(const std::string &text, const std::string &end)
 // Whether the editor sent any colour: an SGR parameter from 30 to 49.
 bool sends_colour(const std::string &output)
 {
-    return std::regex_search(output, std::regex("\x1b\\[([0-9]*;)*[34][0-9](;[0-9]*)*m"));
+    for (std::size_t at = output.find("\x1b["); at != std::string::npos; at = output.find("\x1b[", at + 1)) {
+        std::size_t end = output.find_first_not_of("0123456789;", at + 2);
+        std::istringstream parameters(output.substr(at + 2, end - at - 2));
+        std::string parameter;
+        while (end != std::string::npos && output[end] == 'm' && std::getline(parameters, parameter, ';'))
+            if (parameter.size() == 2 && (parameter[0] == '3' || parameter[0] == '4'))
+                return true;
+    }
+    return false;
 }
 
 // What the output prints, without its escape sequences.
 std::string printed_characters(const std::string &output)
 {
-    return std::regex_replace(output, std::regex("\x1b(\\[[0-9;?]*)?."), "");
+    std::string printed;
+    for (std::size_t at = 0; at < output.size(); at++) {
+        if (output[at] != '\x1b')
+            printed += output[at];
+        else if (at + 1 < output.size() && output[at + 1] == '[')
+            at = output.find_first_not_of("0123456789;?[", at + 1);
+        else
+            at++;
+    }
+    return printed;
 }
 
 // Each test runs in a folder of its own, which the editor sees as its
