@@ -145,11 +145,20 @@ class Editor : public TempFolderTest {
 
 // The whole screen: the border, the pieces and the cursor; the legend with
 // its swatches; screen line 0, column 0 and all below the legend blank;
-// line 29 showing the grid's last row, not the legend's first line.
-TEST_F(Editor, DefaultLevelPicture)
+// line 29 showing the grid's last row, not the legend's first line. Keys
+// that no binding names change nothing on it.
+TEST_F(Editor, DefaultLevelPictureAndUnboundKeys)
 {
     EditorTerminal term({"missing-level"});
     EXPECT_TRUE(term.wait_for_picture(lines_of(DEFAULT_SCREEN), COLOUR_KEYS));
+    term.type("xZ!\r");
+    term.press(VTERM_KEY_ESCAPE);
+    term.press(static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)));
+    term.press(VTERM_KEY_HOME);
+    term.type("d");
+    Picture shown = lines_of(DEFAULT_SCREEN);
+    shown[14] = " #             X            #";
+    EXPECT_TRUE(term.wait_for_picture(shown, COLOUR_KEYS, 8000));
 }
 
 // Without colour (a monochrome TERM, or NO_COLOR set and not empty) every
@@ -325,20 +334,6 @@ TEST_F(Editor, EveryBindingOnTheWholeScreen)
         term.type(std::string(1, key));
         EXPECT_TRUE(term.wait_for_picture(key == 'f' || key == 'F' ? filled : cleared, COLOUR_KEYS)) << key;
     }
-}
-
-TEST_F(Editor, UnboundKeysChangeNothing)
-{
-    EditorTerminal term({"level"});
-    ASSERT_TRUE(term.wait_for_cursor(13, 13));
-    term.type("xZ!\r");
-    term.press(VTERM_KEY_ESCAPE);
-    term.press(static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)));
-    term.press(VTERM_KEY_HOME);
-    term.type("d");
-    Picture shown = lines_of(DEFAULT_SCREEN);
-    shown[14] = " #             X            #";
-    EXPECT_TRUE(term.wait_for_picture(shown, COLOUR_KEYS, 8000));
 }
 
 // Sequences curses does not decode come in as Escape and their bytes; none
@@ -626,8 +621,9 @@ TEST_F(Editor, AReaderThatGoesAwayFailsTheSaveOnly)
 }
 
 // A hangup or a termination keeps the edits in a new copy beside the level
-// file, which itself stays as it was; without edits nothing is written.
-TEST_F(Editor, HangupAndTerminationKeepTheEdits)
+// file, which itself stays as it was; without edits nothing is written. An
+// interrupt keeps nothing.
+TEST_F(Editor, HangupAndTerminationKeepTheEditsAnInterruptNothing)
 {
     write_file("level", level_text({1}));
     {
@@ -675,6 +671,13 @@ TEST_F(Editor, HangupAndTerminationKeepTheEdits)
     EXPECT_TRUE(ends_with(quit.output(), "\r\n\r\nLevel not saved; edits kept in: level.save.2\r\n"));
     EXPECT_TRUE(quit.in_normal_mode());
     EXPECT_EQ(read_file("level.save.2"), level_of(screen({{1, " #"}, {14, "              ."}})));
+
+    EditorTerminal interrupted({"level"});
+    ASSERT_TRUE(interrupted.wait_for_cursor(13, 13));
+    interrupted.send("1\x03");
+    EXPECT_EQ(interrupted.wait_exit(), 1);
+    EXPECT_TRUE(interrupted.in_normal_mode());
+    EXPECT_EQ(read_file("level"), level_text({1}));
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 4);
 }
 
@@ -730,16 +733,6 @@ TEST_F(Editor, AFailedSaveKeepsTheEditorAndTheLevel)
     EXPECT_EQ(read_file("linked.save"), level_of(edited));
     cut.send("\x03");
     EXPECT_EQ(cut.wait_exit(), 1);
-}
-
-TEST_F(Editor, InterruptEndsWithoutSavingAndRestoresTheTerminal)
-{
-    EditorTerminal term({"level"});
-    ASSERT_TRUE(term.wait_for_cursor(13, 13));
-    term.send("1\x03");
-    EXPECT_EQ(term.wait_exit(), 1);
-    EXPECT_TRUE(fs::is_empty(".")) << "neither the level nor a copy of the edits";
-    EXPECT_TRUE(term.in_normal_mode());
 }
 
 // ---- Arguments and terminal size ------------------------------------------
