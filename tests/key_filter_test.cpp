@@ -124,18 +124,10 @@ const std::vector<Row> ANY_TERMINAL = {
     {"CSI, parameter bytes 0x30 to 0x3F", bytes("\x1b[0?<=>9:;@d"), bytes("d")},
     {"CSI with intermediates", bytes("\x1b[ /~d\x1b[ !Fd"), bytes("dd")},
     {"CSI final bytes at the edges", bytes("\x1b[1@d\x1b[2~d"), bytes("dd")},
-    {"a byte no CSI has ends it",
-     bytes("\x1b[12\x01"
-           "d"),
-     bytes("\x01"
-           "d")},
+    {"a byte no CSI has ends it", bytes("\x1b[12\001d"), bytes("\001d")},
     {"terminal answers as CSI", bytes("\x1b[?64;1;9c\x1b[12;5R\x1b[?2004;2$yd"), bytes("d")},
     {"SS3 with and without parameters", bytes("\x1bO5P\x1bO3F\x1bO1;2Hd"), bytes("d")},
-    {"a byte no SS3 has ends it",
-     bytes("\x1bO\x01"
-           "d"),
-     bytes("\x01"
-           "d")},
+    {"a byte no SS3 has ends it", bytes("\x1bO\001d"), bytes("\001d")},
     {"old mouse report", bytes("\x1b[M !!d"), bytes("d")},
     {"old mouse report, any bytes", bytes("\x1b[M") + std::vector<int>{0, 0xFF, 0x80} + bytes("d"),
      bytes("d")},
@@ -146,10 +138,7 @@ const std::vector<Row> ANY_TERMINAL = {
     {"$ after an intermediate", bytes("\x1b[1 $~d"), bytes("d")},
     {"XTGETTCAP answer", bytes("\x1bP1+r6b637575=1b4f41\x1b\\d"), bytes("d")},
     {"tmux's version", bytes("\x1bP>|tmux 3.3a\x1b\\d"), bytes("d")},
-    {"OSC ended by BEL",
-     bytes("\x1b]52;c;ZmFjZQ==\x07"
-           "d"),
-     bytes("d")},
+    {"OSC ended by BEL", bytes("\x1b]52;c;ZmFjZQ==\007d"), bytes("d")},
     {"OSC ended by ST", bytes("\x1b]11;rgb:0000/0000/0000\x1b\\d"), bytes("d")},
     {"BEL does not end a DCS", bytes("\x1bP\x07q\x1b\\d"), bytes("d")},
     {"APC, PM and SOS", bytes("\x1b_Gq=1\x1b\\\x1b^qf\x1b\\\x1bXcafe\x1b\\d"), bytes("d")},
@@ -165,10 +154,7 @@ const std::vector<Row> ANY_TERMINAL = {
     {"ST that stops half way", bytes("\x1b]0;x\x1b") + std::vector<int>{PAUSE} + bytes("\\d"), bytes("\\d")},
     {"Escape alone, then keys", bytes("\x1b") + std::vector<int>{PAUSE} + bytes("3d"), bytes("3d")},
     {"[ soon after a lone Escape", bytes("\x1b") + std::vector<int>{GAP} + bytes("[1;2Fd"), bytes("d")},
-    {"Alt and a key",
-     bytes("\x1b"
-           "3\x1bqd"),
-     bytes("3qd")},
+    {"Alt and a key", bytes("\x1b") + bytes("3\x1bqd"), bytes("3qd")},
     {"number pad digits", bytes("\x1bOp\x1bOy\x1b?r\x1b?y"), bytes("0929")},
     {"number pad's other keys", bytes("\x1bOM\x1bOk\x1bOn\x1b?M\x1b?n\x1bO2pd"), bytes("d")},
     {"Alt-? and a key", bytes("\x1b?ad"), bytes("ad")},

@@ -35,20 +35,6 @@ TEST(LevelCheck, EachFindingWithItsPlace)
                   29, "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 -99999999999 -3 ");
     // The pieces missing, after a stop, are one finding.
     const std::string no_piece = "1:1: error: pieces 5, 6, 7, 8 and 9 are missing [pieces-missing]";
-    std::vector<std::string> stuck_at_once = {"1:1: error: no number begins with 'x': reading stops, and the "
-                                              "cells from row 1, column 1 on are left "
-                                              "empty [not-a-number]"};
-    stuck_at_once.push_back(no_piece);
-    // A lone sign takes only its own cell: reading stops at the next one.
-    std::vector<std::string> sign_then_stuck = {
-        "1:1: warning: sign with no digit after it: its cell is left empty [lone-sign]",
-        "1:5: error: no number begins with 'x': reading stops, and the cells from row 1, column 3 on are "
-        "left "
-        "empty [not-a-number]"};
-    sign_then_stuck.push_back(no_piece);
-    std::vector<std::string> empty_file = {
-        "1:1: warning: the file ends after 0 numbers: the last 812 cells are left empty [short-file]"};
-    empty_file.push_back(no_piece);
     const struct {
         std::string text;
         std::vector<std::string> findings;
@@ -75,9 +61,19 @@ TEST(LevelCheck, EachFindingWithItsPlace)
         {"5 6 7 8 9 -",
          {"1:11: warning: sign with no digit after it: its cell is left empty [lone-sign]",
           "1:12: warning: the file ends after 5 numbers: the last 806 cells are left empty [short-file]"}},
-        {"x", stuck_at_once},
-        {"- 1 x", sign_then_stuck},
-        {"", empty_file},
+        {"x",
+         {"1:1: error: no number begins with 'x': reading stops, and the cells from row 1, column 1 on are "
+          "left empty [not-a-number]",
+          no_piece}},
+        // A lone sign takes only its own cell: reading stops at the next one.
+        {"- 1 x",
+         {"1:1: warning: sign with no digit after it: its cell is left empty [lone-sign]",
+          "1:5: error: no number begins with 'x': reading stops, and the cells from row 1, column 3 on are "
+          "left empty [not-a-number]",
+          no_piece}},
+        {"",
+         {"1:1: warning: the file ends after 0 numbers: the last 812 cells are left empty [short-file]",
+          no_piece}},
         // Out of form, then a lone sign: only what is lost is said.
         {with_line(with_line(sound, 1, "+1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 "), 2,
                    "1 - 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 "),
@@ -94,12 +90,10 @@ TEST(LevelCheck, EachFindingWithItsPlace)
           "'1' [own-form]"}},
         {lines_before(sound, 29) + last_line_short + std::string(17 << 20, ' ') + "x",
          {"29:17825847: error: no number begins with 'x': reading stops, and the cells from row 29, column "
-          "28 "
-          "on are left empty [not-a-number]"}},
+          "28 on are left empty [not-a-number]"}},
         {with_line(sound, 28, "1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 x "),
          {"28:55: error: no number begins with 'x': reading stops, and the cells from row 28, column 28 on "
-          "are "
-          "left empty [not-a-number]"}},
+          "are left empty [not-a-number]"}},
         {with_line(sound, 29, "x 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 "),
          {"29:1: error: no number begins with 'x': reading stops, and the cells from row 29, column 1 on are "
           "left empty [not-a-number]"}},
@@ -113,8 +107,7 @@ TEST(LevelCheck, EachFindingWithItsPlace)
          {}},
         {sound.substr(0, sound.size() - 1),
          {"30:1: warning: not in the editor's own form, so a save would rewrite it: the end of the file "
-          "where it "
-          "writes '1' [own-form]"}},
+          "where it writes '1' [own-form]"}},
         {sound + "\n",
          {"30:2: warning: not in the editor's own form, so a save would rewrite it: a line end where it "
           "writes the end of the file [own-form]"}},
@@ -175,8 +168,7 @@ TEST(LevelPicture, PicturesReadAndLevelsCompared)
         {"a stray carriage return",
          with_line(picture, 5, "#                          #\r\r"),
          {"5:29: error: a carriage return stands for no cell: the cells are ' ', '#', '.', '*', '=', '5' to "
-          "'8' and "
-          "'C' [not-a-cell]"},
+          "'8' and 'C' [not-a-cell]"},
          nullptr},
         {"a line short",
          lines_before(picture, 29),

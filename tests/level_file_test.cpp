@@ -54,15 +54,12 @@ TEST_F(LevelFile, MissingFileGivesTheDefaultLevelAndSavesItInExactForm)
     use_path(path("new-level"));
     load_level();
     EXPECT_FALSE(fs::exists(path("new-level")));
-    const int pieces[][2] = {{2, 2}, {2, 4}, {2, 6}, {2, 8}, {19, 19}};
-    for (int piece = 0; piece < PIECE_COUNT; piece++) {
-        EXPECT_EQ(piece_positions[piece].row, pieces[piece][0]);
-        EXPECT_EQ(piece_positions[piece].col, pieces[piece][1]);
-    }
+    std::vector<int> pieces;
+    for (const Position &piece : piece_positions)
+        pieces.insert(pieces.end(), {piece.row, piece.col});
+    EXPECT_EQ(pieces, (std::vector<int>{2, 2, 2, 4, 2, 6, 2, 8, 19, 19}));
     ASSERT_EQ(write_level_file(level_path, level_grid), 0);
-    std::string saved = read_file(path("new-level"));
-    EXPECT_EQ(saved.size(), 1654u);
-    EXPECT_EQ(saved, default_level_text());
+    EXPECT_EQ(read_file(path("new-level")), default_level_text());
 }
 
 // A folder is no level file, and a file that fails to read is no empty
@@ -160,12 +157,10 @@ TEST_F(LevelFile, TheLastCopyOfAPieceIsItsPosition)
     load_text(text);
     EXPECT_EQ(level_grid[1][2], CELL_PIECE_5);
     EXPECT_EQ(level_grid[2][15], CELL_PIECE_5);
-    EXPECT_EQ(piece_positions[0].row, 2);
-    EXPECT_EQ(piece_positions[0].col, 15);
-    EXPECT_EQ(piece_positions[4].row, 2);
-    EXPECT_EQ(piece_positions[4].col, 16);
-    EXPECT_EQ(piece_positions[1].row, 0); // absent piece
-    EXPECT_EQ(piece_positions[1].col, 0);
+    // Pieces 5 and 9 where they were read last; 6, absent, at the first cell.
+    EXPECT_EQ((std::vector<int>{piece_positions[0].row, piece_positions[0].col, piece_positions[4].row,
+                                piece_positions[4].col, piece_positions[1].row, piece_positions[1].col}),
+              (std::vector<int>{2, 15, 2, 16, 0, 0}));
 }
 
 TEST_F(LevelFile, EndlessAndSilentFilesLoadAtOnce)

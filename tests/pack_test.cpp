@@ -91,8 +91,7 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--check --format github short", 0,
          "::warning file=short,line=1,col=13,title=unknown-code::code 12 has no meaning (0 to 9)\n"
          "::warning file=short,line=1,col=15,title=short-file::the file ends after 7 numbers: the last 805 "
-         "cells are left "
-         "empty\n",
+         "cells are left empty\n",
          ""},
         {"--check --format=github \"$(printf 'a:b,%%\\nc\\\\d\\033\\233\\303\\251')\"", 1,
          "::error file=a%3Ab%2C%25%0Ac\\d%1B%9B\u00e9,line=1,col=1,title=unreadable::cannot be read: No such "
@@ -172,8 +171,7 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--from-text blank /dev/full", 2, "", "cannot write /dev/full: No space left on device"},
         // A write in place that failed once begun says how it left the file.
         {"--check sound; cat sound sound >linked; ln linked other; ASAN_OPTIONS=detect_leaks=0 strace -o "
-         "/dev/null -e "
-         "inject=ftruncate:error=EIO " QUORVELLA_EDIT
+         "/dev/null -e inject=ftruncate:error=EIO " QUORVELLA_EDIT
          " --from-text blank linked 2>errors; s=$?; rm linked other; exit $s",
          2, "", "linked is left too long: write it again"},
         {"--from-text blank fifo", 2, "",
