@@ -8,10 +8,11 @@
 
 // Output that cannot be written ends the command at once, as it ends cat,
 // so that no reason has to be kept for later: a reader that went away
-// (EPIPE) quietly, as SIGPIPE would, any other reason said on standard
-// error, status 2.
-[[noreturn]] static void end_for_output_error(int error)
+// (EPIPE) quietly, as SIGPIPE would, any other reason (errno, as the
+// failed write left it) said on standard error, status 2.
+[[noreturn]] static void end_after_failed_write()
 {
+    const int error = errno != 0 ? errno : EIO;
     if (error == EPIPE) {
         std::signal(SIGPIPE, SIG_DFL);
         std::raise(SIGPIPE);
@@ -20,16 +21,11 @@
     std::exit(2);
 }
 
-static int reason_of_failed_write()
-{
-    return errno != 0 ? errno : EIO;
-}
-
 void write_output(const std::string &text)
 {
     errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
-        end_for_output_error(reason_of_failed_write());
+        end_after_failed_write();
 }
 
 int put_output_byte(int ch)
@@ -37,7 +33,7 @@ int put_output_byte(int ch)
     errno = 0;
     int put = std::putchar(ch);
     if (put == EOF)
-        end_for_output_error(reason_of_failed_write());
+        end_after_failed_write();
     return put;
 }
 
@@ -46,5 +42,5 @@ void exit_after_output(int status)
     errno = 0;
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0)
         std::exit(status);
-    end_for_output_error(reason_of_failed_write());
+    end_after_failed_write();
 }
