@@ -146,18 +146,21 @@ class Editor : public TempFolderTest {
 // The whole screen: the border, the pieces and the cursor; the legend with
 // its swatches; screen line 0, column 0 and all below the legend blank;
 // line 29 showing the grid's last row, not the legend's first line. Keys
-// that no binding names change nothing on it.
+// that no binding names change nothing on it: neither an empty cell nor a
+// star, so that a binding to any code would show.
 TEST_F(Editor, DefaultLevelPictureAndUnboundKeys)
 {
     EditorTerminal term({"missing-level"});
     EXPECT_TRUE(term.wait_for_picture(lines_of(DEFAULT_SCREEN), COLOUR_KEYS));
-    term.type("xZ!\r");
-    term.press(VTERM_KEY_ESCAPE);
-    term.press(static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)));
-    term.press(VTERM_KEY_HOME);
-    term.type("d");
+    for (const char *cell_then : {"3", "d"}) {
+        term.type("xZ!\r");
+        term.press(VTERM_KEY_ESCAPE);
+        term.press(static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)));
+        term.press(VTERM_KEY_HOME);
+        term.type(cell_then);
+    }
     Picture shown = lines_of(DEFAULT_SCREEN);
-    shown[14] = " #             X            #";
+    shown[14] = " #            *X            #";
     EXPECT_TRUE(term.wait_for_picture(shown, COLOUR_KEYS, 8000));
 }
 
@@ -410,6 +413,127 @@ TEST_F(Editor, KeysInOneBurstAfterAnIdleAllAct)
     EXPECT_TRUE(term.wait_for_picture(
         screen({{14, "              ***"}, {15, "                5       .X"}, {16, "                =="}}),
         COLOUR_KEYS));
+}
+
+// ---- Every frame the whole level ------------------------------------------
+
+// What a row of the table below does: keys typed through the terminal or
+// bytes sent at once, the terminal resized (once, or in a storm of
+// SIGWINCH that ends where it began), the level file written by another
+// program, a wait for the cursor or a text, and the check that the screen
+// is what a whole repaint draws.
+enum Act { TYPE, SEND, RESIZE, RESIZE_STORM, WRITE_LEVEL, WAIT_CURSOR, WAIT_TEXT, CHECK };
+struct Step {
+    Act act;
+    std::string text = "";
+    int lines = 0;
+    int cols = 0;
+};
+
+// What the editor finds at start-up: no level file (the default level), a
+// newer copy of edits beside it, a loop of links where the level file
+// should be, or a level of its own.
+enum Start { NO_LEVEL, NEWER_COPY, LEVEL_NOT_READ, A_LEVEL, ODD_CODES_AND_A_COPY };
+
+struct FrameCase {
+    const char *name;
+    Start start;
+    std::vector<Step> steps;
+    Launch launch = Launch{};
+    std::vector<std::string> args = {"level"};
+};
+
+void run_step(EditorTerminal &term, const Step &step, const std::string &where)
+{
+    switch (step.act) {
+    case TYPE: term.type(step.text); break;
+    case SEND: term.send(step.text); break;
+    case RESIZE: term.resize(step.lines, step.cols); break;
+    case RESIZE_STORM:
+        for (int i = 0; i < 40; i++) {
+            term.resize(i % 2 == 0 ? 20 : 50, i % 3 == 0 ? 25 : 90);
+            term.pump(i % 5);
+        }
+        term.resize(40, 80);
+        break;
+    case WRITE_LEVEL: write_file("level", step.text); break;
+    case WAIT_CURSOR: EXPECT_TRUE(term.wait_for_cursor(step.lines, step.cols)) << where; break;
+    case WAIT_TEXT:
+        EXPECT_TRUE(term.wait_for([&] {
+            for (int line = 0; line < 40; line++)
+                if (term.text(line).find(step.text) != std::string::npos)
+                    return true;
+            return false;
+        })) << where;
+        break;
+    case CHECK: EXPECT_TRUE(term.matches_whole_repaint()) << where; break;
+    }
+}
+
+// After each event the screen is the level, the cursor and the legend or
+// notice, every cell as a whole repaint draws it, though a frame draws
+// only what changed: with each notice and the key that takes it away,
+// resizes, a suspend, a paste, keys typed during start-up, codes without
+// a look, and on every kind of terminal.
+TEST_F(Editor, EveryFrameIsWhatAWholeRepaintDraws)
+{
+    const Step check{CHECK};
+    const Step dismiss{TYPE, "d"};
+    const std::vector<Step> notice_dismissed = {check, dismiss, check};
+    const FrameCase cases[] = {
+        {"a newer copy", NEWER_COPY, notice_dismissed},
+        {"xterm", NEWER_COPY, notice_dismissed, with_environment({"TERM=xterm"})},
+        {"vt100", NEWER_COPY, notice_dismissed, Launch{"vt100"}},
+        {"xterm-mono", NEWER_COPY, notice_dismissed, Launch{"xterm-mono"}},
+        {"NO_COLOR", NEWER_COPY, notice_dismissed, with_environment({"NO_COLOR=1"})},
+        {"not read, not overwritten, not saved",
+         LEVEL_NOT_READ,
+         {check, {TYPE, "q"}, check, {TYPE, "q"}, check, {TYPE, "q"}, {WAIT_TEXT, "Not saved"}, check, dismiss,
+          check}},
+        {"changed on disk",
+         A_LEVEL,
+         {{WAIT_CURSOR, "", 13, 13}, {WRITE_LEVEL, level_text({2})}, {TYPE, "3q"}, check, dismiss, check}},
+        {"a resize while a notice shows",
+         NEWER_COPY,
+         {check, {RESIZE, "", 50, 100}, check, {RESIZE, "", 40, 80}, check, dismiss, check}},
+        {"too small and back, then a storm of resizes",
+         NEWER_COPY,
+         {check, {RESIZE, "", 20, 12}, check, {RESIZE, "", 40, 80}, check, {RESIZE_STORM}, check, dismiss, check}},
+        {"Ctrl-Z and fg in a shell",
+         NEWER_COPY,
+         {{TYPE, std::string(QUORVELLA_EDIT) + " level\r"},
+          {WAIT_CURSOR, "", 13, 13},
+          {TYPE, "\x1a"},
+          {WAIT_TEXT, "Stopped"},
+          {TYPE, "fg\r"},
+          {WAIT_TEXT, "& & & &"},
+          check,
+          dismiss,
+          check},
+         Launch{"xterm-256color", false, true, {}, "/bin/bash"},
+         {"--norc", "--noprofile", "-i"}},
+        {"a paste", A_LEVEL, {{SEND, repeated("3d2a", 700) + "s"}, {WAIT_CURSOR, "", 14, 13}, check}},
+        {"keys typed during start-up", NEWER_COPY, notice_dismissed, Launch{"xterm-256color", false, false, {}, "", "3d3s"}},
+        {"codes without a look", ODD_CODES_AND_A_COPY, {check, {TYPE, "wd"}, check, dismiss, check}},
+    };
+    for (const FrameCase &row : cases) {
+        fs::remove_all("level");
+        fs::remove("level.save");
+        if (row.start == NEWER_COPY || row.start == ODD_CODES_AND_A_COPY)
+            write_file("level.save", level_text({3}));
+        if (row.start == LEVEL_NOT_READ)
+            fs::create_symlink("level", "level");
+        if (row.start == A_LEVEL)
+            write_file("level", default_level_text());
+        if (row.start == ODD_CODES_AND_A_COPY) {
+            write_file("level", level_text({-1, 10, 3, 99, 5, -2147483647, 4, 12, 2}));
+            const struct timespec older[2] = {{1000000000, 0}, {1000000000, 0}};
+            utimensat(AT_FDCWD, "level", older, 0);
+        }
+        EditorTerminal term(row.args, 40, 80, row.launch);
+        for (std::size_t step = 0; step < row.steps.size(); step++)
+            run_step(term, row.steps[step], std::string(row.name) + ", step " + std::to_string(step + 1));
+    }
 }
 
 // ---- Saving and quitting ----------------------------------------------------

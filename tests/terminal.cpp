@@ -1,5 +1,6 @@
 #include "terminal.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <ostream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -358,6 +360,62 @@ bool EditorTerminal::wait_for_picture(const Picture &expected, const std::vector
     for (const std::string &row : picture(keys))
         report += "|" + row + "\n";
     ADD_FAILURE() << report;
+    return false;
+}
+
+bool EditorTerminal::matches_whole_repaint()
+{
+    int lines = 0;
+    int cols = 0;
+    vterm_get_size(vterm_, &lines, &cols);
+    auto whole_screen = [&] {
+        std::vector<Look> looks;
+        for (int line = 0; line < lines; line++)
+            for (int col = 0; col < cols; col++)
+                looks.push_back(look(line, col));
+        return looks;
+    };
+    // A frame follows its key within milliseconds, but a loaded machine
+    // may keep the editor from it for longer.
+    wait_for([&] { return !output_.empty(); });
+    for (Clock::time_point quiet = Clock::now(); elapsed_ms(quiet) < 200;) {
+        if (read_available(20) > 0)
+            quiet = Clock::now();
+        else
+            usleep(1000);
+    }
+    const std::vector<Look> drawn = whole_screen();
+    for (int grow : {1, 0}) {
+        const std::size_t had = output_.size();
+        resize(lines + grow, cols + grow);
+        wait_for([&] { return output_.size() > had; });
+    }
+    const std::vector<Look> repainted = whole_screen();
+    const bool blank = std::all_of(drawn.begin(), drawn.end(), [](const Look &shown) { return shown.ch == U' '; });
+    if (drawn == repainted && !blank)
+        return true;
+    std::ostringstream report;
+    if (blank)
+        report << "nothing on the screen\n";
+    report << "the screen as drawn, then as a whole repaint draws it:\n";
+    for (const std::vector<Look> *screen : {&drawn, &repainted}) {
+        for (int line = 0; line < lines; line++) {
+            report << '|';
+            for (int col = 0; col < cols; col++) {
+                const Look &shown = (*screen)[static_cast<std::size_t>(line * cols + col)];
+                report << (shown.ch < 128 ? static_cast<char>(shown.ch) : '?');
+            }
+            report << "\n";
+        }
+    }
+    for (std::size_t at = 0; at < drawn.size(); at++)
+        if (!(drawn[at] == repainted[at])) {
+            report << "first difference, line " << at / static_cast<std::size_t>(cols) << " column "
+                   << at % static_cast<std::size_t>(cols) << ": " << drawn[at] << " drawn, " << repainted[at]
+                   << " repainted";
+            break;
+        }
+    ADD_FAILURE() << report.str();
     return false;
 }
 

@@ -83,6 +83,12 @@ class EditorTerminal {
     // Waits until the screen shows the picture, whose missing rows are
     // blank; on failure both pictures are printed.
     bool wait_for_picture(const Picture &expected, const std::vector<LookKey> &keys, int timeout_ms = 5000);
+    // Whether the whole screen, every cell's character and look, is what a
+    // whole repaint of the same level, cursor and notice draws: the
+    // terminal is made larger and then as it was, forgetting its picture
+    // each time, which has the editor draw all anew. On failure both
+    // screens are printed.
+    bool matches_whole_repaint();
     // The line the terminal's cursor is on.
     int cursor_line() const;
     // What grid cell (row, col) shows: screen line row + 1, column col + 1.

@@ -91,9 +91,9 @@ static void draw_grid(const Looks &looks, Frame *frame)
     }
     std::memcpy(frame->grid, level_grid, sizeof frame->grid);
     frame->under_from_pair = frame->pair_left;
-    chtype glyphs[10];
-    short pairs[10];
-    for (int code = 0; code < 10; code++) {
+    chtype glyphs[CODE_COUNT];
+    short pairs[CODE_COUNT];
+    for (int code = 0; code < CODE_COUNT; code++) {
         glyphs[code] = glyph_of(looks.cells[code]) | looks.cells[code].extra;
         pairs[code] = looks.cells[code].pair;
     }
@@ -390,8 +390,13 @@ void draw_screen(const Looks &looks, const Notice &notice, Frame *frame)
     // the grid's last row, not the status window's blank line. The
     // legend's window is left out while a notice stands in its place.
     wnoutrefresh(stdscr);
-    if (!frame->notice_shown)
+    if (!frame->notice_shown) {
+        // The legend window's first line lies under the grid's last row:
+        // it never goes to the screen, whatever marked it (the window's
+        // making, or the touch that brings the legend back after a notice).
+        wtouchln(status_window, 0, 1, 0);
         wnoutrefresh(status_window);
+    }
     wnoutrefresh(level_window);
     doupdate();
 }
