@@ -9,8 +9,10 @@
 #include "pack/formats.hpp"
 #include "pack/pack_commands.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <unistd.h>
@@ -81,9 +83,15 @@ static const char *const ABOUT_MANUAL =
     "A level file named like an option is reached as ./--help or after --.\n"
     "Everything else is in the manual: man quorvella-edit\n";
 
-// "--check --format=": then a line for each value, "  gcc     PATH:...".
+// "--check --format=": then a line for each value, "  gcc     PATH:...",
+// the words of every option's values in one column.
 static std::string values_help()
 {
+    std::size_t longest = 0;
+    for (const CommandEntry &command : COMMANDS)
+        for (const OptionEntry &option : command.options)
+            for (const FormatEntry *value = option.values; value != nullptr && value->name != nullptr; value++)
+                longest = std::max(longest, std::strlen(value->name));
     std::string help;
     for (const CommandEntry &command : COMMANDS)
         for (const OptionEntry &option : command.options) {
@@ -91,8 +99,8 @@ static std::string values_help()
                 continue;
             help += std::string("\n") + command.name + " " + option.name + "=\n";
             for (const FormatEntry *value = option.values; value->name != nullptr; value++)
-                help += "  " + std::string(value->name) +
-                        std::string(8 - std::string(value->name).size(), ' ') + value->about + "\n";
+                help += "  " + std::string(value->name) + std::string(longest + 2 - std::strlen(value->name), ' ') +
+                        value->about + "\n";
         }
     return help;
 }
