@@ -83,32 +83,47 @@ trap 'rm -f "$annotations"' EXIT
 cat "$annotations"
 
 # A name as a Markdown code span: no link, emphasis or HTML is read in it.
-# The table takes '|' escaped; control bytes are shown as \xHH, since a
-# row is one line.
+# The table takes '|' escaped; the name comes as the log shows it, one line.
 code_span() {
     local name=$1 ticks='' run='' shown='' char i pad=''
     for ((i = 0; i < ${#name}; i++)); do
         char=${name:i:1}
         if [ "$char" = '`' ]; then run+='`'; else run=''; fi
         [ ${#run} -lt ${#ticks} ] || ticks=$run
-        case $char in
-            '|') shown+='\|' ;;
-            [[:cntrl:]]) printf -v char '\\x%02x' "'$char"; shown+=$char ;;
-            *) shown+=$char ;;
-        esac
+        if [ "$char" = '|' ]; then shown+='\|'; else shown+=$char; fi
     done
     ticks+='`'
     [[ $shown == '`'* || $shown == *'`' ]] && pad=' '
     printf '%s%s%s%s%s' "$ticks" "$pad" "$shown" "$pad" "$ticks"
 }
 
+# Each annotation's level, named as the log names it: the file it is on,
+# taken back as the runner takes it back (these five escapes, no more),
+# then with its backslashes, tabs and line ends escaped, the only ones
+# quorvella-edit gives GitHub in a name; or, where GitHub cannot be given
+# the name, as the message begins with it, escaped already.
+file_annotation='^::(error|warning) file=([^,]*),'
+message_annotation='^::(error|warning) title=[^:]*::(.*):[0-9]+:[0-9]+: '
 if [ -n "${GITHUB_STEP_SUMMARY-}" ]; then
     declare -A errors=() warnings=()
     while IFS= read -r line; do
-        [[ $line =~ ^::(error|warning)\ file=([^,]*), ]] || continue
-        # GitHub's escapes taken back: each %XX is its byte.
-        escaped=${BASH_REMATCH[2]//\\/\\\\}
-        printf -v name '%b' "${escaped//%/\\x}"
+        if [[ $line =~ $file_annotation ]]; then
+            name=${BASH_REMATCH[2]//%0D/$'\r'}
+            name=${name//%0A/$'\n'}
+            name=${name//%3A/:}
+            name=${name//%2C/,}
+            name=${name//%25/%}
+            name=${name//\\/\\\\}
+            name=${name//$'\t'/\\t}
+            name=${name//$'\r'/\\r}
+            name=${name//$'\n'/\\n}
+        elif [[ $line =~ $message_annotation ]]; then
+            name=${BASH_REMATCH[2]//%0D/$'\r'}
+            name=${name//%0A/$'\n'}
+            name=${name//%25/%}
+        else
+            continue
+        fi
         # The key begins with '=', since a subscript of '@' or '*' alone
         # would name the whole array.
         key="=$name"

@@ -690,23 +690,36 @@ TEST_F(Editor, ALevelFileNotReadIsNamedAndWarnedOf)
             EXPECT_EQ(term.look(31, 6).ch, U'\u00e9');
         }
     }
-    // Wide characters whole, also across the legend's right edge, and
-    // characters the C library cannot measure shown escaped, whole. A wide
-    // character's second column holds no character of its own.
+    // Wide characters whole, also across the legend's right edge (those
+    // the C library cannot measure: NoticesAndMessagesNameTheRealFile).
     const std::string wide = "a\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2"
                              "\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2";
-    for (const auto &[name, line] :
-         {std::pair<std::string, std::u32string>{wide, U" ..." + std::u32string(16, U'\u95a2') + U".save"},
-          {"a\U0001FA77b\u2028c", U" a\\U0001fa77b\\u2028c.save"}}) {
-        write_file(name + ".save", "1");
-        EditorTerminal named({name}, 40, 41);
-        ASSERT_TRUE(named.wait_for([&] { return named.text(30).rfind(" Newer edits kept in:", 0) == 0; }));
-        std::u32string shown;
-        for (int col = 0; col < 41; col++)
-            if (named.look(31, col).ch != static_cast<char32_t>(-1))
-                shown += named.look(31, col).ch == 0 ? U' ' : named.look(31, col).ch;
-        EXPECT_EQ(shown.substr(0, line.size()), line) << name;
+    write_file(wide + ".save", "1");
+    EditorTerminal named({wide}, 40, 41);
+    EXPECT_TRUE(named.wait_for([&] { return line_of(named, 31) == " ..." + wide.substr(13) + ".save"; }));
+}
+
+// Each notice and message that names a file names the real one, as the
+// log writes it: the newer recovery copy at start-up (a character the C
+// library cannot measure shown escaped, whole; a byte of UTF-8 as its
+// escape where the locale's encoding is not UTF-8), and the level saved.
+TEST_F(Editor, NoticesAndMessagesNameTheRealFile)
+{
+    for (const HostileName &row : HOSTILE_NAMES) {
+        write_file(row.name + ".save", "1");
+        EditorTerminal term({"--", row.name});
+        const std::string copy = " " + (row.on_screen.empty() ? row.printed : row.on_screen) + ".save";
+        EXPECT_TRUE(term.wait_for([&] { return line_of(term, 31) == copy; })) << line_of(term, 31);
+        term.type("q");
+        ASSERT_EQ(term.wait_exit(), 0) << row.printed;
+        EXPECT_TRUE(ends_with(term.output(), "\r\n\r\nFile saved as: " + row.printed + "\r\n"))
+            << term.output();
+        EXPECT_EQ(read_file(row.name), default_level_text()) << row.printed;
     }
+    write_file("\u00c9.save", "1");
+    EditorTerminal in_c_locale({"\u00c9"}, 40, 80, with_environment({"LC_ALL=C"}));
+    EXPECT_TRUE(in_c_locale.wait_for([&] { return line_of(in_c_locale, 31) == " \\xc3\\x89.save"; }))
+        << line_of(in_c_locale, 31);
 }
 
 // A level file that is a FIFO whose reader goes away while the editor

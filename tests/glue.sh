@@ -79,17 +79,22 @@ action() {
     local name
     # shellcheck disable=SC2016 # the backquotes are a name's, not the shell's
     for name in '::error file=README.md,line=1::x.lvl' '::stop-commands::x.lvl' 'back\slash.lvl' $'tab\tx.lvl' \
-        'co,lo:n%.lvl' 'pipe|[x](y)_e_`c`.lvl' 'a@b.lvl'; do
+        'co,lo:n%.lvl' 'pipe|[x](y)_e_`c`.lvl' 'a@b.lvl' 'École.lvl' $'lat\xe9.lvl'; do
         printf 'x' >"$pack/$name"
     done
     : >"$GITHUB_STEP_SUMMARY"
-    run "files=::* back* tab* co,* pipe* a@*" >"$work/odd" 2>&1 || true
+    run "files=::* back* tab* co,* pipe* a@* É* lat*" >"$work/odd" 2>&1 || true
     wants "no name forges a command" 1 "" grep -E "annotation on '(README|x.lvl)|NOT THERE" "$work/odd"
     wants "each finding is annotated on its real file" 0 \
         "annotation on 'tab.tx.lvl' \(there\), line 1, title not-a-number" cat "$work/odd"
+    wants "a name in UTF-8 is given as it is" 0 "annotation on 'École.lvl' \(there\)" cat "$work/odd"
+    wants "a name GitHub cannot be given is in the message, as the log writes it" 0 \
+        "error command: lat\\\\xe9.lvl:1:1: no number begins with 'x'" cat "$work/odd"
     wants "each level's real name in the summary, as cmark-gfm reads it" 0 \
         "<td><code>pipe\|\[x\]\(y\)_e_\`c\`.lvl</code></td>" cmark-gfm -e table -e autolink "$GITHUB_STEP_SUMMARY"
-    wants "a row for each" 0 "^7$" grep -c '^| `' "$GITHUB_STEP_SUMMARY"
+    wants "a name in the summary as in the log" 0 "<td><code>lat\\\\xe9.lvl</code></td>" \
+        cmark-gfm -e table "$GITHUB_STEP_SUMMARY"
+    wants "a row for each" 0 "^9$" grep -c '^| `' "$GITHUB_STEP_SUMMARY"
     # shellcheck disable=SC2016 # JavaScript, not the shell
     wants "--format=sarif is SARIF 2.1.0 as its published schema has it" 0 "^valid$" bash -c '
         "$1" --check --format=sarif -- "$2" | NODE_PATH="$3/node_modules/@microsoft/jest-sarif/node_modules:$3/node_modules" node -e "

@@ -93,11 +93,6 @@ TEST_F(PackCommands, WithoutATerminal)
          "::warning file=short,line=1,col=15,title=short-file::the file ends after 7 numbers: the last 805 "
          "cells are left empty\n",
          ""},
-        {"--check --format=github \"$(printf 'a:b,%%\\nc\\\\d\\033\\233\\303\\251')\"", 1,
-         "::error file=a%3Ab%2C%25%0Ac\\d%1B%9B\u00e9,line=1,col=1,title=unreadable::cannot be read: No such "
-         "file or directory; the editor would start from the default level\n",
-         ""},
-        {"--check \"$(printf 'x\\033\\233\\302\\233y')\"", 1, "x\\x1b\\x9b\\xc2\\x9by:" + unread, ""},
         {"--check - - <sound", 2, "", "standard input (-) named twice"},
         // Standard input closed is "-" closed, whatever else is open; a read
         // that fails once the whole level is in is no level unread.
@@ -226,6 +221,70 @@ TEST_F(PackCommands, WithoutATerminal)
         EXPECT_EQ(WEXITSTATUS(status), 128 + SIGPIPE) << command;
         EXPECT_EQ(read_file("errors"), "") << command;
     }
+}
+
+// A property as GitHub's runner takes it back: these five escapes, in its
+// order, each before its character, and no other.
+std::string as_runner_takes_back(std::string value)
+{
+    for (const char *escape : {"%0D\r", "%0A\n", "%3A:", "%2C,", "%25%"})
+        for (std::size_t at = 0; (at = value.find(escape, at, 3)) != std::string::npos; at++)
+            value.replace(at, 3, 1, escape[3]);
+    return value;
+}
+
+// Every output that names a file names the real one: its reader takes the
+// name's bytes back from it, or, where people read it, the name as the
+// log writes it. GitHub is given a name only where its runner takes it
+// back whole; the Action's summary names each level as the log does.
+TEST_F(PackCommands, EveryOutputNamesTheRealFile)
+{
+    const std::string own_form =
+        "not in the editor's own form, so a save would rewrite it: a line end where it "
+        "writes the end of the file";
+    const std::string python = " -- \"$NAME\" | python3 -c 'import json, os, sys, urllib.parse, "
+                               "xml.etree.ElementTree as xml; sys.stdout.buffer.write(";
+    const struct {
+        std::string reading;
+        bool as_printed; // the name as the log writes it, not its bytes
+    } readers[] = {
+        {"--check --format=json" + python + "os.fsencode(json.load(sys.stdin)[0][\"file\"]))'", false},
+        {"--check --format=sarif" + python +
+             "urllib.parse.unquote_to_bytes(json.load(sys.stdin)[\"runs\"][0]"
+             "[\"results\"][0][\"locations\"][0][\"physicalLocation\"][\"artifactLocation\"][\"uri\"]))'",
+         false},
+        {"--print --format=svg" + python + "xml.parse(sys.stdin.buffer).findtext(\"{*}title\").encode())'",
+         true},
+    };
+    ASSERT_EQ(mkdir("pack", 0700) | chdir("pack"), 0);
+    std::string errors;
+    for (const HostileName &row : HOSTILE_NAMES) {
+        write_file(row.name, default_level_text() + "\n");
+        setenv("NAME", row.name.c_str(), 1);
+        std::string gcc;
+        std::string github;
+        run_without_terminal("--check -- \"$NAME\"", &gcc, &errors);
+        EXPECT_EQ(gcc, row.printed + ":30:2: warning: " + own_form + " [own-form]\n");
+        run_without_terminal("--check --format=github -- \"$NAME\"", &github, &errors);
+        EXPECT_EQ(github,
+                  row.github.empty()
+                      ? "::warning title=own-form::" + row.printed + ":30:2: " + own_form + "\n"
+                      : "::warning file=" + row.github + ",line=30,col=2,title=own-form::" + own_form + "\n");
+        EXPECT_EQ(as_runner_takes_back(row.github), row.github.empty() ? "" : row.name);
+        for (const auto &reader : readers) {
+            std::string taken_back;
+            EXPECT_EQ(run_without_terminal(reader.reading, &taken_back, &errors), 0) << errors;
+            EXPECT_EQ(taken_back, reader.as_printed ? row.printed : row.name) << reader.reading;
+        }
+    }
+    ASSERT_EQ(chdir(".."), 0);
+    std::string output;
+    run_without_terminal("--version >/dev/null; QUORVELLA_EDIT=" QUORVELLA_EDIT " QUORVELLA_FILES=pack "
+                         "GITHUB_STEP_SUMMARY=summary bash " QUORVELLA_SOURCE "/scripts/action-check.sh",
+                         &output, &errors);
+    for (const HostileName &row : HOSTILE_NAMES)
+        EXPECT_NE(read_file("summary").find("| `pack/" + row.printed + "` | 0 | 1 |\n"), std::string::npos)
+            << read_file("summary");
 }
 
 // Standard input on a terminal ends at the first Ctrl-D, as with cat; the

@@ -314,8 +314,16 @@ std::string EditorTerminal::text(int line) const
     int cols = 0;
     vterm_get_size(vterm_, &lines, &cols);
     std::string result;
-    for (int col = 0; col < cols; col++)
-        result += static_cast<char>(look(line, col).ch);
+    for (int col = 0; col < cols; col++) {
+        const char32_t ch = look(line, col).ch;
+        if (ch == static_cast<char32_t>(-1)) // a wide character's second column
+            continue;
+        const int more = ch < 0x80 ? 0 : ch < 0x800 ? 1 : ch < 0x10000 ? 2 : 3;
+        const unsigned leads[] = {0, 0xC0, 0xE0, 0xF0};
+        result += static_cast<char>(leads[more] | ch >> 6 * more);
+        for (int shift = 6 * (more - 1); shift >= 0; shift -= 6)
+            result += static_cast<char>(0x80 | (ch >> shift & 0x3F));
+    }
     return result;
 }
 

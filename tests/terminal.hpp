@@ -93,6 +93,8 @@ class EditorTerminal {
     int cursor_line() const;
     // What grid cell (row, col) shows: screen line row + 1, column col + 1.
     Look cell(int row, int col) const { return look(row + 1, col + 1); }
+    // The characters of a screen line in UTF-8, a column each (a wide
+    // character takes two).
     std::string text(int line) const;
 
     // Waits for the editor to end; its exit status, or -1 if it did not

@@ -104,6 +104,21 @@ std::string level_of(const Picture &picture, char under_cursor)
     return level_text(cells);
 }
 
+const std::vector<HostileName> HOSTILE_NAMES = {
+    {"\u00c9cole.lvl", "\u00c9cole.lvl", "\u00c9cole.lvl"},
+    {"\u0401\u0436.lvl", "\u0401\u0436.lvl", "\u0401\u0436.lvl"},
+    {"\u95a2\u5361.lvl", "\u95a2\u5361.lvl", "\u95a2\u5361.lvl"},
+    {"\U0001fa77.lvl", "\U0001fa77.lvl", "\U0001fa77.lvl", "\\U0001fa77.lvl"},
+    {"a\u2028b.lvl", "a\u2028b.lvl", "a\u2028b.lvl", "a\\u2028b.lvl"},
+    {"lat\xe9\x9b\xff.lvl", "lat\\xe9\\x9b\\xff.lvl", ""},
+    {"esc\x1b[31m\x7f\xc2\x85.lvl", "esc\\x1b[31m\\x7f\\xc2\\x85.lvl", ""},
+    {"tab\tlf\ncr\r\\.lvl", "tab\\tlf\\ncr\\r\\\\.lvl", "tab\tlf%0Acr%0D\\.lvl"},
+    {"100%&<\"'>.lvl", "100%&<\"'>.lvl", "100%25&<\"'>.lvl"},
+    {"a:b,c.lvl", "a:b,c.lvl", "a%3Ab%2Cc.lvl"},
+    {"-dash.lvl", "-dash.lvl", "-dash.lvl"},
+    {"::warning::x.lvl", "::warning::x.lvl", "%3A%3Awarning%3A%3Ax.lvl"},
+};
+
 // Runs the function in a child process once prepare has made it ready;
 // its answers come back through memory the two share, since the calls the
 // child makes may be made to fail; none where prepare failed.

@@ -39,6 +39,18 @@ Picture lines_of(const std::string &text);
 // one of " #.*=5678C". An 'X' is the cursor, over the cell given.
 std::string level_of(const Picture &picture, char under_cursor = ' ');
 
+// Names that every output naming a file must name as they are: characters
+// in UTF-8 of several scripts (with bytes from 0x80 to 0x9F, no control
+// there), bytes that are no UTF-8, control characters, and what readers of
+// the outputs take for their own syntax.
+struct HostileName {
+    std::string name;           // the file's bytes
+    std::string printed;        // for a terminal or a log: findings, notices, "File saved as", SVG titles
+    std::string github;         // its annotation's file property; "": the annotation names no file
+    std::string on_screen = {}; // in a notice, where the C library cannot measure it; "": as printed
+};
+extern const std::vector<HostileName> HOSTILE_NAMES;
+
 // Runs the function in a child process as the user nobody, who is also in
 // the group "users" (gid 100); returns what it returns, or 255 when the
 // user could not be changed.

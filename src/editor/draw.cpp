@@ -3,6 +3,7 @@
 #include "editor/screen.hpp"
 #include "level/level_grid.hpp"
 #include "looks/looks.hpp"
+#include "looks/printable.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -152,11 +153,11 @@ static void draw_legend(const Looks &looks)
 
 // How many bytes the character at the text's offset takes, and how many
 // columns the terminal gives it: a character of the locale's encoding
-// (UTF-8, say) as itself, any other byte as curses shows it ("M-C").
+// (UTF-8, say) as itself; a byte that is none, one.
 struct Character {
     std::size_t bytes;
     std::size_t columns;
-    bool measured; // false: a character the C library cannot measure
+    bool measured; // false: a character the C library cannot measure, or no character
 };
 
 static Character character_at(const std::string &text, std::size_t at)
@@ -168,24 +169,26 @@ static Character character_at(const std::string &text, std::size_t at)
         int columns = wcwidth(wide);
         return Character{bytes, static_cast<std::size_t>(columns < 0 ? 0 : columns), columns >= 0};
     }
-    const char *shown = unctrl(static_cast<unsigned char>(text[at]));
-    return Character{1, shown != nullptr ? std::strlen(shown) : 1, true};
+    return Character{1, 1, false};
 }
 
 // The text with each character that the C library cannot measure (an emoji
-// newer than its tables, U+2028) written as "\u2028" or "\U0001fa77", so
-// that no column is guessed and no character split.
+// newer than its tables, U+2028) written as "\u2028" or "\U0001fa77", and
+// each byte that is no character of the locale's encoding (UTF-8 in the C
+// locale) as printable writes it, "\xc3", so that no column is guessed, no
+// character split and no name shown as another.
 static std::string measurable(const std::string &text)
 {
     std::string shown;
     for (std::size_t at = 0; at < text.size();) {
         Character next = character_at(text, at);
+        std::mbstate_t state{};
+        char32_t character = 0;
         if (next.measured) {
             shown.append(text, at, next.bytes);
+        } else if (std::mbrtoc32(&character, text.data() + at, next.bytes, &state) > next.bytes) {
+            shown += printable(text.substr(at, 1));
         } else {
-            std::mbstate_t state{};
-            char32_t character = 0;
-            std::mbrtoc32(&character, text.data() + at, next.bytes, &state);
             char escape[16];
             auto code = static_cast<unsigned long>(character);
             std::snprintf(escape, sizeof escape, code > 0xFFFF ? "\\U%08lx" : "\\u%04lx", code);

@@ -52,13 +52,15 @@ std::string printable(const std::string &text)
             at += length - 1;
             continue;
         }
+        // A byte outside a character in UTF-8: a control, a byte no
+        // character holds, or a character of ASCII.
         auto byte = static_cast<unsigned char>(text[at]);
         const char *escape = nullptr;
         for (const auto &named : C_ESCAPES)
             if (named.byte == byte)
                 escape = named.escape;
         char code[5];
-        if (escape == nullptr && is_control_byte(text, at)) {
+        if (escape == nullptr && (byte < 0x20 || byte >= 0x7F)) {
             std::snprintf(code, sizeof code, "\\x%02x", byte);
             escape = code;
         }

@@ -6,8 +6,10 @@
 #include <string>
 
 // The text with each control byte written as a C escape ("\n", "\t",
-// "\x1b", "\x9b") and each backslash doubled; characters in UTF-8 and other
-// bytes as they are.
+// "\x1b", "\x9b"), each byte that is no part of a character in UTF-8 as
+// "\xe9", and each backslash doubled; characters in UTF-8 as they are. The
+// result is UTF-8 without a control character, and its escapes give back
+// the bytes.
 std::string printable(const std::string &text);
 
 // Whether the byte at the offset is a control: below 0x20, 0x7F, or 0x80 to

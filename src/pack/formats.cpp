@@ -17,16 +17,12 @@ static std::string gcc_finding(const std::string &path, const Finding &finding, 
 // ---- github: ::error file=PATH,line=LINE,col=COLUMN,title=RULE::MESSAGE ----
 
 // GitHub's runner takes back exactly '%', CR and LF escaped, and in a
-// property also ':' and ','; any other escape would name another file. A
-// tab stays as it is; other control bytes, C1 included, are escaped all
-// the same, so that none reaches a terminal raw.
+// property also ':' and ','; any other escape would name another file.
 static std::string for_github(const std::string &text, bool property)
 {
     std::string escaped;
-    for (std::size_t at = 0; at < text.size(); at++) {
-        char ch = text[at];
-        if (ch == '%' || (ch != '\t' && is_control_byte(text, at)) ||
-            (property && (ch == ':' || ch == ','))) {
+    for (char ch : text) {
+        if (ch == '%' || ch == '\r' || ch == '\n' || (property && (ch == ':' || ch == ','))) {
             char code[4];
             std::snprintf(code, sizeof code, "%%%02X", static_cast<unsigned char>(ch));
             escaped += code;
@@ -37,11 +33,36 @@ static std::string for_github(const std::string &text, bool property)
     return escaped;
 }
 
+// Whether GitHub can be given the name as it is: characters in UTF-8, and
+// of the control characters only a tab and those its runner takes back.
+static bool github_takes_as_it_is(const std::string &name)
+{
+    for (std::size_t at = 0; at < name.size(); at++) {
+        auto byte = static_cast<unsigned char>(name[at]);
+        if (std::size_t length = utf8_text_length(name, at))
+            at += length - 1;
+        else if ((byte < 0x20 || byte >= 0x7F) && byte != '\t' && byte != '\r' && byte != '\n')
+            return false;
+    }
+    return true;
+}
+
+// Any other name, one with a control character or a byte no character in
+// UTF-8 holds, has no form that GitHub takes back to it: whatever stood for
+// it would be another name, which another file may have. Its finding
+// names no file; the message begins with the name as the log writes it,
+// and the place: "::error title=RULE::PATH:LINE:COLUMN: MESSAGE".
 static std::string github_finding(const std::string &path, const Finding &finding, bool)
 {
-    return std::string("::") + severity_name(severity_of(finding)) + " file=" + for_github(path, true) +
-           ",line=" + std::to_string(finding.place.line) + ",col=" + std::to_string(finding.place.column) +
-           ",title=" + RULES[finding.rule].name + "::" + for_github(finding.message, false) + "\n";
+    const std::string command = std::string("::") + severity_name(severity_of(finding));
+    const std::string title = std::string("title=") + RULES[finding.rule].name + "::";
+    const std::string line = std::to_string(finding.place.line);
+    const std::string column = std::to_string(finding.place.column);
+    if (!github_takes_as_it_is(path))
+        return command + " " + title +
+               for_github(printable(path) + ":" + line + ":" + column + ": " + finding.message, false) + "\n";
+    return command + " file=" + for_github(path, true) + ",line=" + line + ",col=" + column + "," + title +
+           for_github(finding.message, false) + "\n";
 }
 
 // ---- json: one array of findings --------------------------------------------

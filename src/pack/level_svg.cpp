@@ -3,7 +3,6 @@
 #include "looks/looks.hpp"
 #include "looks/printable.hpp"
 
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <utility>
@@ -90,31 +89,20 @@ static void add_row(const Grid &grid, int row, CellLook *look, std::map<short, s
 }
 
 // A file's name as XML 1.0 takes it in an element, well-formed for any
-// name: '&', '<' and '>' as entities, control characters as printable
-// writes them, and each byte that is no part of a character in UTF-8, and
+// name: as printable writes it, with '&', '<' and '>' as entities, and
 // U+FFFE and U+FFFF, which XML forbids, as \xNN.
 static std::string for_xml(const std::string &name)
 {
+    const std::string shown = printable(name);
     std::string escaped;
-    for (std::size_t at = 0; at < name.size(); at++) {
-        std::size_t length = utf8_text_length(name, at);
-        bool forbidden = length == 3 && name.compare(at, 2, "\xEF\xBF") == 0 &&
-                         static_cast<unsigned char>(name[at + 2]) >= 0xBE;
-        if (length > 1 && !forbidden) {
-            escaped.append(name, at, length);
-            at += length - 1;
-            continue;
+    for (std::size_t at = 0; at < shown.size(); at++) {
+        const char ch = shown[at];
+        if (shown.compare(at, 2, "\xEF\xBF") == 0 && static_cast<unsigned char>(shown[at + 2]) >= 0xBE) {
+            escaped += shown[at + 2] == '\xBE' ? "\\xef\\xbf\\xbe" : "\\xef\\xbf\\xbf";
+            at += 2;
+        } else {
+            escaped += ch == '&' ? "&amp;" : ch == '<' ? "&lt;" : ch == '>' ? "&gt;" : std::string(1, ch);
         }
-        const char ch = name[at];
-        auto byte = static_cast<unsigned char>(ch);
-        char code[5];
-        std::snprintf(code, sizeof code, "\\x%02x", byte);
-        escaped += ch == '&'                   ? "&amp;"
-                   : ch == '<'                 ? "&lt;"
-                   : ch == '>'                 ? "&gt;"
-                   : is_control_byte(name, at) ? printable(std::string(1, ch))
-                   : byte >= 0x80              ? std::string(code)
-                                               : std::string(1, ch);
     }
     return escaped;
 }
