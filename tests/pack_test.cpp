@@ -68,6 +68,30 @@ TEST_F(PackCommands, WithoutATerminal)
     const std::string unread =
         "1:1: error: cannot be read: No such file or directory; the editor would start "
         "from the default level [unreadable]\n";
+    const std::string no_writer = ":1:1: error: a FIFO no program writes: nothing to read, and the editor "
+                                  "would start from the default level [no-writer]\n";
+    // 40 folders deep, 120 bytes a name: a path longer than the system
+    // takes. Past the 16 deepest, the walk goes back up through "..", first
+    // from the 25th, which is moved away while the walk is held there.
+    std::string deep = "deep";
+    std::string moved;
+    for (int depth = 1; depth <= 40; depth++) {
+        deep += "/" + std::string(120, 'n');
+        moved = depth == 25 ? deep : moved;
+    }
+    const std::string make_deep = "bash -c 'mkdir deep && cd deep && for i in $(seq 40); do mkdir $0 && "
+                                  "cd $0; done && echo 1 x >bad.lvl' " +
+                                  std::string(120, 'n') + "; cp short deep/z.lvl";
+    const std::string moved_on_the_way_up =
+        "ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -P .. -e "
+        "trace=openat -e inject=openat:delay_enter=1500000:when=1 " QUORVELLA_EDIT
+        " --check deep 2>/dev/null & sleep 0.5; mv " +
+        moved + " deep/m; wait $!";
+    const std::string bad = deep + "/bad.lvl:1:";
+    const std::string deep_damaged = bad +
+                                     "3: error: no number begins with 'x': reading stops, and the cells "
+                                     "from row 1, column 2 on are left empty [not-a-number]\n" +
+                                     bad + "1: error: pieces 5, 6, 7, 8 and 9 are missing [pieces-missing]\n";
     std::string empty_rows;
     for (int row = 1; row < 29; row++)
         empty_rows += std::string(28, ' ') + "\n";
@@ -177,6 +201,32 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--check sound; for n in $(seq 40); do mkdir -p many/$n; done; cp sound many/1/a.lvl; ulimit -n "
          "32; " QUORVELLA_EDIT " --check many; s=$?; rm -r many; exit $s",
          0, "", ""},
+        // A FIFO is not waited for: one no program writes is a finding at
+        // once, one whose writer waits is read.
+        {"--check sound; timeout 3 " QUORVELLA_EDIT " --check fifo", 1, "fifo" + no_writer, ""},
+        {"--check sound; cat short >fifo & sleep 0.3; timeout 3 " QUORVELLA_EDIT
+         " --check fifo; s=$?; kill $! 2>/dev/null; exit $s",
+         0, "fifo:" + warnings + "fifo:" + ends, ""},
+        // A folder it may not read, as another user: its levels are not
+        // checked, and that is an error.
+        {"--check sound; mkdir -p locked/in; mkfifo locked/f.lvl; cp short locked/a.lvl; chmod 0 locked/in; "
+         "chmod 711 .; u=; [ $(id -u) = 0 ] && u='setpriv --reuid=65534 --regid=65534 --clear-groups'; "
+         "timeout 3 $u " QUORVELLA_EDIT " --check locked; s=$?; chmod 700 locked/in; rm -r locked; exit $s",
+         1,
+         "locked/a.lvl:" + warnings + "locked/a.lvl:" + ends + "locked/f.lvl" + no_writer +
+             "locked/in:1:1: error: cannot be read: Permission denied; its levels were not checked "
+             "[unreadable-folder]\n",
+         ""},
+        // Any depth, with few descriptors; a folder the walk cannot come
+        // back to (moved while it was checked) is said with the levels it
+        // leaves out.
+        {"--check sound; " + make_deep + "; ulimit -n 32; " QUORVELLA_EDIT " --check deep; " +
+             moved_on_the_way_up + "; s=$?; rm -r deep; exit $s",
+         1,
+         deep_damaged + "deep/z.lvl:" + warnings + "deep/z.lvl:" + ends + deep_damaged +
+             "deep:1:1: error: lost while it was walked (moved, or no longer searchable): its levels not yet "
+             "reached were not checked [unreadable-folder]\n",
+         ""},
         {"--from-text - made <.", 2, "", "cannot read -: Is a directory"},
         {"--bogus", 2, "", "unknown option --bogus"},
         {"--version >/dev/full", 2, "", "cannot write the output: No space left on device"},

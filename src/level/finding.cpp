@@ -30,6 +30,8 @@ std::string count_of(long count, const std::string &noun)
 
 const RuleEntry RULES[RULE_COUNT] = {
     {"unreadable", SEVERITY_ERROR, "The file cannot be opened or read whole."},
+    {"no-writer", SEVERITY_ERROR, "A FIFO no program writes: nothing to read."},
+    {"unreadable-folder", SEVERITY_ERROR, "A folder whose levels cannot be reached: they are not checked."},
     {"read-failed", SEVERITY_ERROR, "A read failed after the whole level."},
     {"not-a-number", SEVERITY_ERROR, "Reading stops at something no number begins with."},
     {"beyond-32-bits", SEVERITY_ERROR, "A number beyond 32 bits, clamped."},

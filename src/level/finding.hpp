@@ -23,6 +23,8 @@ enum Severity { SEVERITY_ERROR, SEVERITY_WARNING };
 // the same name and severity: RULES has a row for each, in this order.
 enum Rule {
     RULE_UNREADABLE,
+    RULE_NO_WRITER,
+    RULE_UNREADABLE_FOLDER,
     RULE_READ_FAILED,
     RULE_NOT_A_NUMBER,
     RULE_BEYOND_32_BITS,

@@ -196,28 +196,28 @@ bool set_level_path(const char *path)
     return true;
 }
 
-int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo)
+int keep_off_standard_streams(int *fd)
 {
-    int error = 0;
-    if (fifo == FIFO_WAITS_FOR_WRITER) {
-        *fd = open(path, O_RDONLY | O_CLOEXEC);
-        error = *fd == -1 ? errno : 0;
-    } else {
-        error = open_without_fifo_wait(path, O_RDONLY, fd);
-    }
+    if (*fd > STDERR_FILENO)
+        return 0;
+    int moved = fcntl(*fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    int error = moved == -1 ? errno : 0;
+    close(*fd);
+    *fd = moved;
+    return error;
+}
+
+int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo, int folder)
+{
+    // Opened without waiting, a FIFO is then read as any file is: reads
+    // wait. O_NONBLOCK changes nothing for a regular file.
+    const int no_wait = fifo == FIFO_WAITS_FOR_WRITER ? 0 : O_NONBLOCK;
+    *fd = openat(folder, path, O_RDONLY | O_CLOEXEC | no_wait);
+    int error = *fd == -1 ? errno : keep_off_standard_streams(fd);
     if (error != 0)
         return error;
-    // Where standard input, output or error is closed, a file must not take
-    // its place: "-" would read the file again, a message would go into it.
-    if (*fd <= STDERR_FILENO) {
-        int moved = fcntl(*fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-        error = moved == -1 ? errno : 0;
-        close(*fd);
-        *fd = moved;
-        if (error != 0)
-            return error;
-    }
-    if (fstat(*fd, info) != 0)
+    if (fstat(*fd, info) != 0 ||
+        (no_wait != 0 && !S_ISREG(info->st_mode) && fcntl(*fd, F_SETFL, O_RDONLY) == -1))
         error = errno;
     else if (S_ISDIR(info->st_mode))
         error = EISDIR;
@@ -226,6 +226,11 @@ int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo)
         *fd = -1;
     }
     return error;
+}
+
+bool fifo_gave_nothing(const struct stat &info, const ReadReport &report)
+{
+    return S_ISFIFO(info.st_mode) && report.end.offset == 0;
 }
 
 // The longest text a save writes: every number as long as a 32-bit one can
@@ -309,7 +314,7 @@ LevelLoad load_level()
         ReadReport report;
         load.read_error = read_level_from_fd(fd, READ_GRID, level_grid, piece_positions, &report);
         close(fd);
-        if (S_ISFIFO(load.info.st_mode) && report.end.offset == 0)
+        if (fifo_gave_nothing(load.info, report))
             load.read_error = ENODATA;
         load.regular = S_ISREG(load.info.st_mode);
         load.damaged = load.regular && level_is_damaged(report);

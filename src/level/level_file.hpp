@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 // Room for 255 characters and the terminating NUL.
@@ -63,7 +64,7 @@ struct ReadReport {
 struct LevelLoad {
     // 0, or why the file could not be opened or read, so that the default
     // level was built instead. A FIFO that gives no byte at all (no writer
-    // had opened it) was not read: ENODATA.
+    // had opened it) was not read (fifo_gave_nothing): ENODATA.
     int read_error;
     bool regular; // a regular file, whose status is in info
     struct stat info;
@@ -77,10 +78,22 @@ struct LevelLoad {
 enum FifoOpen { FIFO_OPENS_AT_ONCE, FIFO_WAITS_FOR_WRITER };
 
 // Opens a level file for reading, on a descriptor above standard error; a
-// folder is no level file (EISDIR).
+// folder is no level file (EISDIR). A relative path is taken from the
+// folder whose descriptor is given, the working folder by default.
 // Returns 0, with the descriptor in *fd and the file's status in *info, or
 // an errno value.
-int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo = FIFO_OPENS_AT_ONCE);
+int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo = FIFO_OPENS_AT_ONCE,
+                    int folder = AT_FDCWD);
+
+// Where standard input, output or error is closed, a file must not take
+// its place: "-" would read the file again, a message would go into it. A
+// descriptor that did is moved above them. Returns 0, or an errno value
+// with the descriptor closed and *fd -1.
+int keep_off_standard_streams(int *fd);
+
+// Whether a FIFO gave no byte at all: no program wrote it, and what it
+// holds is not known, so it was not read.
+bool fifo_gave_nothing(const struct stat &info, const ReadReport &report);
 
 // How far a level is read: the grid alone, as the editor loads it, or on
 // as far as it takes to tell whether the file is in the editor's own form

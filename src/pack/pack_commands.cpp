@@ -11,17 +11,17 @@
 #include "looks/printable.hpp"
 #include "pack/command_exit.hpp"
 #include "pack/command_line.hpp"
+#include "pack/folder_walk.hpp"
 #include "pack/formats.hpp"
 #include "pack/print_level.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,104 +81,110 @@ static int read_level_file(const std::string &path, ReadExtent extent, Grid &gri
 
 // ---- --check ---------------------------------------------------------------
 
-// The names in a folder, but "." and "..", in the order of their bytes.
-// Returns 0, or why it cannot be read.
-static int names_in_folder(const std::string &folder, std::vector<std::string> *names)
-{
-    DIR *entries = opendir(folder.c_str());
-    if (entries == nullptr)
-        return errno;
-    errno = 0;
-    while (const struct dirent *entry = readdir(entries)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names->push_back(name);
-    }
-    int error = errno;
-    closedir(entries);
-    std::sort(names->begin(), names->end());
-    return error;
-}
-
-// A level file to judge, or a folder that could not be read (its errno).
-struct LevelNamed {
-    std::string path;
-    int error;
-};
-
-// The level files under a folder, at any depth, each folder's entries in
-// the order of their names' bytes: every entry named *.lvl that is not a
-// folder. A link to a folder is not followed, so no loop can keep it
-// going; a folder that cannot be read is judged as a file that cannot.
-static void add_levels_under(const std::string &folder, std::vector<LevelNamed> *levels)
-{
-    std::vector<std::string> names;
-    if (int error = names_in_folder(folder, &names)) {
-        levels->push_back({folder, error});
-        return;
-    }
-    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
-    for (const std::string &name : names) {
-        const std::string path = prefix + name;
-        struct stat info;
-        struct stat followed;
-        if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-            add_levels_under(path, levels);
-        else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".lvl") == 0 &&
-                 !(stat(path.c_str(), &followed) == 0 && S_ISDIR(followed.st_mode)))
-            levels->push_back({path, 0});
-    }
-}
-
 static bool is_folder(const std::string &path)
 {
     struct stat info;
     return path != "-" && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The files --check judges: each operand, a folder as the level files under
-// it. Returns COMMAND_DONE, or COMMAND_FAILED once a folder with no level
-// file is said.
-static CommandResult levels_named(const std::vector<std::string> &operands, std::vector<LevelNamed> *levels)
+// Whether walking the folder comes to anything to judge: a level file, or
+// a folder that cannot be read.
+static bool folder_has_levels(const std::string &folder)
+{
+    FolderWalk walk;
+    bool any = start_walk(&walk, folder) != 0 || walk_on(&walk).reached != WALK_OVER;
+    end_walk(&walk);
+    return any;
+}
+
+// A folder with nothing to judge is said, and then nothing is judged.
+// Returns COMMAND_DONE, or COMMAND_FAILED once such a folder is said.
+static CommandResult say_folders_without_levels(const std::vector<std::string> &operands)
 {
     CommandResult result = COMMAND_DONE;
-    for (const std::string &operand : operands) {
-        if (!is_folder(operand)) {
-            levels->push_back({operand, 0});
-            continue;
-        }
-        const std::size_t before = levels->size();
-        add_levels_under(operand, levels);
-        if (levels->size() == before) {
+    for (const std::string &operand : operands)
+        if (is_folder(operand) && !folder_has_levels(operand)) {
             std::fprintf(stderr, "quorvella-edit: no level file (*.lvl) in the folder %s\n",
                          printable(operand).c_str());
             result = COMMAND_FAILED;
         }
-    }
     return result;
 }
 
-// The file is judged in the one pass that reads it, however long it is.
-// Tells whether it has a finding that counts.
-static bool check_file(const LevelNamed &level, const FormatEntry &format, bool strict, bool *first)
+// A level named on the command line (folder AT_FDCWD), or by its name in
+// the folder whose descriptor is given, judged in the one pass that reads
+// it, however long it is. A FIFO is not waited for: one that no program
+// writes gives nothing at once.
+static std::vector<Finding> judge_file(int folder, const char *name)
 {
-    const std::string &path = level.path;
+    const bool standard_input = folder == AT_FDCWD && std::strcmp(name, "-") == 0;
+    int fd = STDIN_FILENO;
+    struct stat info {};
     ReadReport report;
     Grid grid;
-    std::vector<Finding> findings;
-    int error = level.error != 0 ? level.error : read_level_file(path, READ_TO_THE_END, grid, &report);
+    int error = standard_input ? 0 : open_level_file(name, &fd, &info, FIFO_OPENS_AT_ONCE, folder);
+    if (error == 0) {
+        error = read_level_from_fd(fd, READ_TO_THE_END, grid, nullptr, &report);
+        close_input(fd);
+    }
     if (error != 0)
-        findings.push_back({RULE_UNREADABLE, NOWHERE,
-                            std::string("cannot be read: ") + std::strerror(error) +
-                                "; the editor would start from the default level"});
-    else
-        findings = judge_level(report, grid);
+        return {{RULE_UNREADABLE, NOWHERE,
+                 std::string("cannot be read: ") + std::strerror(error) +
+                     "; the editor would start from the default level"}};
+    if (!standard_input && fifo_gave_nothing(info, report))
+        return {{RULE_NO_WRITER, NOWHERE,
+                 "a FIFO no program writes: nothing to read, and the editor would start from the default "
+                 "level"}};
+    return judge_level(report, grid);
+}
+
+// What --check writes of one file or folder, in the format chosen. Tells
+// whether a finding counts.
+struct CheckOutput {
+    const FormatEntry *format;
+    bool strict;
+    bool first; // no finding written yet
+};
+
+static bool write_findings(const std::string &path, const std::vector<Finding> &findings, CheckOutput *out)
+{
     bool counts = false;
     for (const Finding &finding : findings) {
-        write_output(format.finding(path, finding, *first));
-        *first = false;
-        counts = counts || severity_of(finding) == SEVERITY_ERROR || strict;
+        write_output(out->format->finding(path, finding, out->first));
+        out->first = false;
+        counts = counts || severity_of(finding) == SEVERITY_ERROR || out->strict;
     }
+    return counts;
+}
+
+static Finding folder_not_read(int error)
+{
+    return {RULE_UNREADABLE_FOLDER, NOWHERE,
+            std::string("cannot be read: ") + std::strerror(error) + "; its levels were not checked"};
+}
+
+// The level files under a folder, at any depth, each folder's entries in
+// the order of their names' bytes: every entry named *.lvl that is not a
+// folder. Tells whether a finding counts.
+static bool check_folder(const std::string &operand, CheckOutput *out)
+{
+    FolderWalk walk;
+    if (int error = start_walk(&walk, operand))
+        return write_findings(operand, {folder_not_read(error)}, out);
+    bool counts = false;
+    for (WalkStep step = walk_on(&walk); step.reached != WALK_OVER; step = walk_on(&walk)) {
+        std::vector<Finding> findings;
+        if (step.reached == WALK_LEVEL)
+            findings = judge_file(step.folder, step.name);
+        else if (step.reached == WALK_FOLDER_UNREAD)
+            findings = {folder_not_read(step.error)};
+        else
+            findings = {{RULE_UNREADABLE_FOLDER, NOWHERE,
+                         "lost while it was walked (moved, or no longer searchable): its levels not yet "
+                         "reached were not checked"}};
+        counts = write_findings(walk.path, findings, out) || counts;
+    }
+    end_walk(&walk);
     return counts;
 }
 
@@ -186,19 +192,21 @@ CommandResult run_check(const CommandEntry &command, const Arguments &arguments)
 {
     if (names_standard_input_twice(arguments.files))
         return usage_error(command, "standard input (-) named twice");
-    std::vector<LevelNamed> levels;
-    if (CommandResult result = levels_named(arguments.files, &levels))
+    if (CommandResult result = say_folders_without_levels(arguments.files))
         return result;
     const FormatEntry *chosen = args_get(arguments, "--format");
-    const FormatEntry &format = chosen != nullptr ? *chosen : CHECK_FORMATS[0];
-    if (format.opening != nullptr)
-        write_output(format.opening());
+    CheckOutput out{chosen != nullptr ? chosen : &CHECK_FORMATS[0], args_has(arguments, "--strict"), true};
+    if (out.format->opening != nullptr)
+        write_output(out.format->opening());
     bool counts = false;
-    bool first = true;
-    for (const LevelNamed &level : levels)
-        counts = check_file(level, format, args_has(arguments, "--strict"), &first) || counts;
-    if (format.closing != nullptr)
-        write_output(format.closing(!first));
+    for (const std::string &operand : arguments.files) {
+        bool found = is_folder(operand)
+                         ? check_folder(operand, &out)
+                         : write_findings(operand, judge_file(AT_FDCWD, operand.c_str()), &out);
+        counts = found || counts;
+    }
+    if (out.format->closing != nullptr)
+        write_output(out.format->closing(!out.first));
     return counts ? COMMAND_FOUND : COMMAND_DONE;
 }
 
