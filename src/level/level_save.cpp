@@ -56,10 +56,10 @@ static bool changed_on_disk(const SavePolicy &policy)
 
 // A copy is as private as the level file it comes from, and its owner may
 // work on it.
-static mode_t permissions_for_copy()
+static mode_t permissions_for_copy(const char *path)
 {
     struct stat info;
-    if (stat(level_path, &info) == 0 && S_ISREG(info.st_mode))
+    if (stat(path, &info) == 0 && S_ISREG(info.st_mode))
         return (info.st_mode & 0777) | S_IRUSR | S_IWUSR;
     return permissions_for_new_file();
 }
@@ -75,7 +75,7 @@ static int keep_damaged_original(SavePolicy *policy)
     if (error != 0)
         return error == ENOENT || error == EISDIR ? 0 : error;
     if (S_ISREG(info.st_mode))
-        error = copy_to_new_file(level_path, ORIGINAL_SUFFIX, fd, permissions_for_copy(),
+        error = copy_to_new_file(level_path, ORIGINAL_SUFFIX, fd, permissions_for_copy(level_path),
                                  &policy->kept_original_path);
     close(fd);
     return error;
@@ -92,7 +92,7 @@ SaveOutcome save_level(SavePolicy *policy, const SaveConsent &consent, int *erro
         if (*error != 0)
             return SAVE_ORIGINAL_NOT_KEPT;
     }
-    *error = write_level_file(level_path, level_grid, &policy->file_left);
+    *error = write_level_keeping_copy(level_path, level_grid, &policy->file_left, &policy->edits_kept_path);
     if (*error == 0)
         return SAVE_DONE;
     // Whatever a failed save of the editor's own left on disk is not
@@ -100,16 +100,24 @@ SaveOutcome save_level(SavePolicy *policy, const SaveConsent &consent, int *erro
     policy->loaded_version = version_on_disk();
     if (policy->file_left == FILE_AS_IT_WAS)
         return SAVE_FAILED;
-    // The level on disk is not the one in memory, or not surely: the edits
-    // are kept before anything else can end the editor.
-    return save_recovery_copy(&policy->edits_kept_path) == 0 ? SAVE_FILE_CHANGED_EDITS_KEPT
-                                                             : SAVE_FILE_CHANGED_EDITS_NOT_KEPT;
+    return policy->edits_kept_path.empty() ? SAVE_FILE_CHANGED_EDITS_NOT_KEPT : SAVE_FILE_CHANGED_EDITS_KEPT;
+}
+
+// The level on disk is not the one in memory, or not surely: the level is
+// kept before anything else can end the program.
+int write_level_keeping_copy(const char *path, const Grid &grid, FileLeft *left, std::string *copy_path)
+{
+    copy_path->clear();
+    const int error = write_level_file(path, grid, left);
+    if (error != 0 && *left != FILE_AS_IT_WAS)
+        create_new_file(path, RECOVERY_SUFFIX, format_grid(grid), permissions_for_copy(path), copy_path);
+    return error;
 }
 
 int save_recovery_copy(std::string *copy_path)
 {
-    return create_new_file(level_path, RECOVERY_SUFFIX, format_grid(level_grid), permissions_for_copy(),
-                           copy_path);
+    return create_new_file(level_path, RECOVERY_SUFFIX, format_grid(level_grid),
+                           permissions_for_copy(level_path), copy_path);
 }
 
 // Whether the name is one that save_recovery_copy gives: the level file's
