@@ -28,7 +28,7 @@ static const CommandEntry COMMANDS[] = {
     {"--check",
      nullptr,
      "LEVEL_FILE|FOLDER...",
-     {{"--strict", nullptr}, {"--format", CHECK_FORMATS}},
+     {{"--strict", nullptr}, {"--fix", nullptr}, {"--format", CHECK_FORMATS}},
      AT_LEAST_ONE_FILE,
      run_check},
     {"--print", nullptr, "LEVEL_FILE", {{"--format", PRINT_FORMATS}}, 1, run_print},
@@ -70,6 +70,8 @@ static const char *const ABOUT_COMMANDS =
     "\n"
     "--check judges level files without a terminal, a folder as every *.lvl file\n"
     "under it: status 1 when any has an error (with --strict, any finding).\n"
+    "--check --fix rewrites, as a save does, each level whose only finding is\n"
+    "own-form, and says so on standard error.\n"
     "--print draws a level on standard output, as plain text into a pipe.\n"
     "--diff writes one line per cell that differs: row R, column C: OLD -> NEW;\n"
     "status 0 when none does, 1 when one does.\n"

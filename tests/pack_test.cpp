@@ -105,7 +105,7 @@ TEST_F(PackCommands, WithoutATerminal)
     } runs[] = {
         {"--check sound - <sound", 0, "", ""},
         {"--check", 2, "",
-         "Usage: quorvella-edit --check [--strict] [--format=gcc|github|json|sarif] [--] "
+         "Usage: quorvella-edit --check [--strict] [--fix] [--format=gcc|github|json|sarif] [--] "
          "LEVEL_FILE|FOLDER..."},
         {"--check short sound", 0, "short:" + warnings + "short:" + ends, ""},
         {"--check --strict short sound", 1, "short:" + warnings + "short:" + ends, ""},
@@ -195,6 +195,27 @@ TEST_F(PackCommands, WithoutATerminal)
          2, "", "linked is left too long: write it again"},
         {"--from-text blank fifo", 2, "",
          "cannot write fifo: No such device or address (a FIFO no program reads"},
+        // --fix leaves a level with any other finding, or one its user may
+        // not write, byte for byte as it was; where a write in place was cut
+        // short, the level is kept beside it.
+        {"--check sound; cp damaged d; cp spaced r; cp spaced l; ln l k; chmod 666 d l; chmod 444 r; chmod "
+         "777 .; u=; [ $(id -u) = 0 ] && u='setpriv --reuid=65534 --regid=65534 --clear-groups'; "
+         "ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -e inject=ftruncate:error=EIO $u " QUORVELLA_EDIT
+         " --check --fix d r l 2>errors; s=$?; cmp d damaged && cmp r spaced && cmp l.save sound && exit $s",
+         1,
+         "d:29:55: error: no number begins with 'x': reading stops, and the cells from row 29, column 28 on "
+         "are left empty [not-a-number]\nr:1:1: warning: not in the editor's own form, so a save would "
+         "rewrite it: a space where it writes '1' [own-form]\nr:1:1: error: cannot be rewritten: Permission "
+         "denied; it is as it was [fix-failed]\nl:1:1: warning: not in the editor's own form, so a save "
+         "would rewrite it: a space where it writes '1' [own-form]\nl:1:1: error: cannot be rewritten: "
+         "Input/output error; it is left too long: its level is kept in l.save [fix-failed]\n",
+         ""},
+        // It rewrites a level whose findings are all own-form as a save does:
+        // CR LF named, a newline at the end through a link in a folder.
+        {"--check sound; mkdir f; (cat sound; echo) >nl; ln -s ../nl f/n.lvl; " QUORVELLA_EDIT
+         " --check --fix spaced sound f 2>errors && test -L f/n.lvl && cmp spaced sound && cmp nl sound",
+         0, "", "Fixed: spaced\nFixed: f/n.lvl\n"},
+        {"--check --fix - <sound", 2, "", "--fix cannot rewrite standard input (-)"},
         // Each file's and folder's descriptor is closed before the next is
         // opened.
         {"--check sound; ulimit -n 32; " QUORVELLA_EDIT " --check $(yes sound | head -n 100)", 0, "", ""},
@@ -258,7 +279,7 @@ TEST_F(PackCommands, WithoutATerminal)
             0);
         EXPECT_EQ(level == std::string("-") ? output : read_file("-"), sound) << level;
     }
-    EXPECT_EQ(files_in_folder(), 11u) << "nothing else written";
+    EXPECT_EQ(files_in_folder(), 18u) << "nothing else written";
 
     // A reader that goes away ends a command quietly, by SIGPIPE, as it
     // ends cat, also where SIGPIPE was ignored and a long write fails.

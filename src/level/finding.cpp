@@ -41,6 +41,7 @@ const RuleEntry RULES[RULE_COUNT] = {
     {"unknown-code", SEVERITY_WARNING, "A code with no meaning in the game."},
     {"short-file", SEVERITY_WARNING, "The file ends before the last cell."},
     {"own-form", SEVERITY_WARNING, "Not in the editor's own form: a save would rewrite it."},
+    {"fix-failed", SEVERITY_ERROR, "A level --fix could not rewrite in the editor's own form."},
     {"not-a-cell", SEVERITY_ERROR, "A character of a picture that stands for no cell."},
     {"line-too-long", SEVERITY_ERROR, "A line of a picture with more than 28 cells."},
     {"lines-missing", SEVERITY_ERROR, "A picture with fewer than 29 lines."},

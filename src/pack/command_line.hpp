@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-constexpr std::size_t MOST_OPTIONS = 2;
+constexpr std::size_t MOST_OPTIONS = 3;
 
 // An option of a command: a flag, or one that takes a value, the name of
 // one of the rows of a table of formats.

@@ -7,6 +7,7 @@
 #include "level/level_file.hpp"
 #include "level/level_grid.hpp"
 #include "level/level_picture.hpp"
+#include "level/level_save.hpp"
 #include "level/safe_write.hpp"
 #include "looks/printable.hpp"
 #include "pack/command_exit.hpp"
@@ -15,6 +16,7 @@
 #include "pack/formats.hpp"
 #include "pack/print_level.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -111,11 +113,43 @@ static CommandResult say_folders_without_levels(const std::vector<std::string> &
     return result;
 }
 
+// --fix: a level whose findings are all own-form is rewritten by the editor's
+// save, said on standard error, and has no finding left. Where it cannot be
+// rewritten, the reason is an error; where a write in place failed once
+// begun, the level is kept beside it at once, as the editor keeps its edits.
+static void fix_form(int folder, const char *name, const std::string &path, const Grid &grid,
+                     std::vector<Finding> *findings)
+{
+    if (findings->empty())
+        return;
+    for (const Finding &finding : *findings)
+        if (finding.rule != RULE_OWN_FORM)
+            return;
+    // A level met on a folder's walk is reached from that folder, however
+    // long its path.
+    const std::string target =
+        folder == AT_FDCWD ? name : "/proc/self/fd/" + std::to_string(folder) + "/" + name;
+    FileLeft left = FILE_AS_IT_WAS;
+    std::string copy;
+    const int error = write_level_keeping_copy(target.c_str(), grid, &left, &copy);
+    if (error == 0) {
+        findings->clear();
+        std::fprintf(stderr, "Fixed: %s\n", printable(path).c_str());
+        return;
+    }
+    std::string why = std::string("cannot be rewritten: ") + std::strerror(error) + "; it is " +
+                      (left == FILE_AS_IT_WAS ? "as it was" : words_for(left));
+    if (left != FILE_AS_IT_WAS)
+        why += copy.empty() ? std::string(", and its level could not be kept")
+                            : ": its level is kept in " + printable(name_of(copy));
+    findings->push_back({RULE_FIX_FAILED, NOWHERE, why});
+}
+
 // A level named on the command line (folder AT_FDCWD), or by its name in
 // the folder whose descriptor is given, judged in the one pass that reads
-// it, however long it is. A FIFO is not waited for: one that no program
-// writes gives nothing at once.
-static std::vector<Finding> judge_file(int folder, const char *name)
+// it, however long it is, and shown as path. A FIFO is not waited for: one
+// that no program writes gives nothing at once. Only a regular file is fixed.
+static std::vector<Finding> judge_file(int folder, const char *name, const std::string &path, bool fix)
 {
     const bool standard_input = folder == AT_FDCWD && std::strcmp(name, "-") == 0;
     int fd = STDIN_FILENO;
@@ -135,7 +169,10 @@ static std::vector<Finding> judge_file(int folder, const char *name)
         return {{RULE_NO_WRITER, NOWHERE,
                  "a FIFO no program writes: nothing to read, and the editor would start from the default "
                  "level"}};
-    return judge_level(report, grid);
+    std::vector<Finding> findings = judge_level(report, grid);
+    if (fix && S_ISREG(info.st_mode))
+        fix_form(folder, name, path, grid, &findings);
+    return findings;
 }
 
 // What --check writes of one file or folder, in the format chosen. Tells
@@ -143,6 +180,7 @@ static std::vector<Finding> judge_file(int folder, const char *name)
 struct CheckOutput {
     const FormatEntry *format;
     bool strict;
+    bool fix;
     bool first; // no finding written yet
 };
 
@@ -175,7 +213,7 @@ static bool check_folder(const std::string &operand, CheckOutput *out)
     for (WalkStep step = walk_on(&walk); step.reached != WALK_OVER; step = walk_on(&walk)) {
         std::vector<Finding> findings;
         if (step.reached == WALK_LEVEL)
-            findings = judge_file(step.folder, step.name);
+            findings = judge_file(step.folder, step.name, walk.path, out->fix);
         else if (step.reached == WALK_FOLDER_UNREAD)
             findings = {folder_not_read(step.error)};
         else
@@ -192,17 +230,22 @@ CommandResult run_check(const CommandEntry &command, const Arguments &arguments)
 {
     if (names_standard_input_twice(arguments.files))
         return usage_error(command, "standard input (-) named twice");
+    const bool fix = args_has(arguments, "--fix");
+    if (fix && std::find(arguments.files.begin(), arguments.files.end(), "-") != arguments.files.end())
+        return usage_error(command, "--fix cannot rewrite standard input (-)");
     if (CommandResult result = say_folders_without_levels(arguments.files))
         return result;
     const FormatEntry *chosen = args_get(arguments, "--format");
-    CheckOutput out{chosen != nullptr ? chosen : &CHECK_FORMATS[0], args_has(arguments, "--strict"), true};
+    CheckOutput out{chosen != nullptr ? chosen : &CHECK_FORMATS[0], args_has(arguments, "--strict"), fix,
+                    true};
     if (out.format->opening != nullptr)
         write_output(out.format->opening());
     bool counts = false;
     for (const std::string &operand : arguments.files) {
-        bool found = is_folder(operand)
-                         ? check_folder(operand, &out)
-                         : write_findings(operand, judge_file(AT_FDCWD, operand.c_str()), &out);
+        bool found =
+            is_folder(operand)
+                ? check_folder(operand, &out)
+                : write_findings(operand, judge_file(AT_FDCWD, operand.c_str(), operand, out.fix), &out);
         counts = found || counts;
     }
     if (out.format->closing != nullptr)
