@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# The pre-commit hook: quorvella-edit --check on the staged level files that
-# pre-commit names. The hook's args come first: a word is an option only
-# where it is exactly one of --check's (as quorvella-edit --commands lists
-# them: --strict, --format=VALUE or --format VALUE with a known value);
-# every other word, and all after it, is a file, whatever it begins with.
+# The pre-commit hooks: quorvella-edit --check on the staged level files that
+# pre-commit names (quorvella-fix's entry adds --fix). The hook's args come
+# first: a word is an option only where it is exactly one of --check's (as
+# quorvella-edit --commands lists them: --strict, --fix, --format=VALUE or
+# --format VALUE with a known value); every other word, and all after it,
+# is a file, whatever it begins with.
 set -euo pipefail
 if ! command -v quorvella-edit >/dev/null; then
-    echo "quorvella-check: quorvella-edit is not on the PATH. Install it (a release's" \
+    hook=quorvella-check
+    [ "${1-}" != --fix ] || hook=quorvella-fix
+    echo "$hook: quorvella-edit is not on the PATH. Install it (a release's" \
         ".deb puts it in /usr/games; or build it with cmake) and commit again." >&2
     exit 1
 fi

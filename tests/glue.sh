@@ -140,6 +140,16 @@ pre_commit() {
     strict_hook() { (cd "$repo" && PATH="$build:$PATH" PRE_COMMIT_HOME="$work/pre-commit" pre-commit run); }
     wants "options in args act as options; a name that begins with - is a file" 1 \
         "^::warning file=-warned.lvl,line=30,col=2,title=own-form::" strict_hook
+    # The fixing hook rewrites a level only a save would change and fails, as
+    # pre-commit fails a hook that changed a file; once the fix is staged, it
+    # passes.
+    fix_hook() { (cd "$repo" && PATH="$build:$PATH" PRE_COMMIT_HOME="$work/pre-commit" \
+        pre-commit try-repo "$root" quorvella-fix); }
+    wants "the fixing hook fails on the level it rewrote, named like an option" 1 \
+        "^Fixed: -warned.lvl$" fix_hook
+    wants "the level as the editor saves it" 0 "" cmp -- "$repo/-warned.lvl" "$root/examples/03-crossroads.lvl"
+    git -C "$repo" add -- -warned.lvl
+    wants "the fix staged, the fixing hook passes" 0 "" fix_hook
     # The README's textconv shows a level named like an option as a maze.
     sed -n "s/^ *git config diff.quorvella.textconv '\\(.*\\)'$/\\1/p" "$root/README.md" >"$work/textconv"
     git -C "$repo" config diff.quorvella.textconv "$(cat "$work/textconv")"
