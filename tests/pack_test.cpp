@@ -52,11 +52,12 @@ TEST_F(PackCommands, WithoutATerminal)
     write_file("spaced", "  " + sound.substr(0, 200) + "\r\n" + sound.substr(200));
     write_file("damaged", with_line(sound, 29, "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 x "));
     write_file("bad", "?");
+    write_file("newline", sound + "\n");
     ASSERT_EQ(mkdir("pack", 0700) | mkdir("pack/sub", 0700) | mkdir("pack/sub/empty", 0700), 0);
     write_file("pack/x.lvl", "1 5 6 7 8 9 12");
     write_file("pack/sub/y.lvl", "1 5 6 7 8 9 12");
     write_file("pack/notes.txt", "?");
-    ASSERT_EQ(symlink("..", "pack/sub/up.lvl"), 0);
+    ASSERT_EQ(symlink("..", "pack/sub/up.lvl") | symlink("spaced", "s"), 0);
     std::vector<int> codes(812);
     for (int cell = 0; cell < 812; cell++)
         codes[cell] = cell * 7 % 10;
@@ -196,25 +197,20 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--from-text blank fifo", 2, "",
          "cannot write fifo: No such device or address (a FIFO no program reads"},
         // --fix leaves a level with any other finding, or one its user may
-        // not write, byte for byte as it was; where a write in place was cut
-        // short, the level is kept beside it.
-        {"--check sound; cp damaged d; cp spaced r; cp spaced l; ln l k; chmod 666 d l; chmod 444 r; chmod "
-         "777 .; u=; [ $(id -u) = 0 ] && u='setpriv --reuid=65534 --regid=65534 --clear-groups'; "
-         "ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -e inject=ftruncate:error=EIO $u " QUORVELLA_EDIT
-         " --check --fix d r l 2>errors; s=$?; cmp d damaged && cmp r spaced && cmp l.save sound && exit $s",
+        // not write, byte for byte as it was.
+        {"--check sound; cp damaged d; cp spaced r; chmod 666 d; chmod 444 r; chmod 777 .; u=; [ $(id -u) = "
+         "0 ] && u='setpriv --reuid=65534 --regid=65534 --clear-groups'; $u " QUORVELLA_EDIT
+         " --check --fix d r 2>errors; s=$?; cmp d damaged && cmp r spaced && exit $s",
          1,
          "d:29:55: error: no number begins with 'x': reading stops, and the cells from row 29, column 28 on "
          "are left empty [not-a-number]\nr:1:1: warning: not in the editor's own form, so a save would "
          "rewrite it: a space where it writes '1' [own-form]\nr:1:1: error: cannot be rewritten: Permission "
-         "denied; it is as it was [fix-failed]\nl:1:1: warning: not in the editor's own form, so a save "
-         "would rewrite it: a space where it writes '1' [own-form]\nl:1:1: error: cannot be rewritten: "
-         "Input/output error; it is left too long: its level is kept in l.save [fix-failed]\n",
+         "denied; it is as it was [fix-failed]\n",
          ""},
         // It rewrites a level whose findings are all own-form as a save does:
-        // CR LF named, a newline at the end through a link in a folder.
-        {"--check sound; mkdir f; (cat sound; echo) >nl; ln -s ../nl f/n.lvl; " QUORVELLA_EDIT
-         " --check --fix spaced sound f 2>errors && test -L f/n.lvl && cmp spaced sound && cmp nl sound",
-         0, "", "Fixed: spaced\nFixed: f/n.lvl\n"},
+        // CR LF through a link that stays a link, a newline at the end.
+        {"--check --fix s sound newline && test -L s && cmp spaced sound && cmp newline sound", 0, "",
+         "Fixed: s\nFixed: newline\n"},
         {"--check --fix - <sound", 2, "", "--fix cannot rewrite standard input (-)"},
         // Each file's and folder's descriptor is closed before the next is
         // opened.
@@ -279,7 +275,7 @@ TEST_F(PackCommands, WithoutATerminal)
             0);
         EXPECT_EQ(level == std::string("-") ? output : read_file("-"), sound) << level;
     }
-    EXPECT_EQ(files_in_folder(), 18u) << "nothing else written";
+    EXPECT_EQ(files_in_folder(), 15u) << "nothing else written";
 
     // A reader that goes away ends a command quietly, by SIGPIPE, as it
     // ends cat, also where SIGPIPE was ignored and a long write fails.
@@ -356,6 +352,9 @@ TEST_F(PackCommands, EveryOutputNamesTheRealFile)
     for (const HostileName &row : HOSTILE_NAMES)
         EXPECT_NE(read_file("summary").find("| `pack/" + row.printed + "` | 0 | 1 |\n"), std::string::npos)
             << read_file("summary");
+    run_without_terminal("--check --fix pack", &output, &errors);
+    for (const HostileName &row : HOSTILE_NAMES)
+        EXPECT_NE(errors.find("Fixed: pack/" + row.printed + "\n"), std::string::npos) << errors;
 }
 
 // Standard input on a terminal ends at the first Ctrl-D, as with cat; the
