@@ -52,7 +52,6 @@ TEST_F(PackCommands, WithoutATerminal)
     write_file("spaced", "  " + sound.substr(0, 200) + "\r\n" + sound.substr(200));
     write_file("damaged", with_line(sound, 29, "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 x "));
     write_file("bad", "?");
-    write_file("newline", sound + "\n");
     ASSERT_EQ(mkdir("pack", 0700) | mkdir("pack/sub", 0700) | mkdir("pack/sub/empty", 0700), 0);
     write_file("pack/x.lvl", "1 5 6 7 8 9 12");
     write_file("pack/sub/y.lvl", "1 5 6 7 8 9 12");
@@ -208,9 +207,11 @@ TEST_F(PackCommands, WithoutATerminal)
          "denied; it is as it was [fix-failed]\n",
          ""},
         // It rewrites a level whose findings are all own-form as a save does:
-        // CR LF through a link that stays a link, a newline at the end.
-        {"--check --fix s sound newline && test -L s && cmp spaced sound && cmp newline sound", 0, "",
-         "Fixed: s\nFixed: newline\n"},
+        // CR LF through a link that stays a link, a newline at the end in a
+        // folder.
+        {"--check sound; mkdir f; (cat sound; echo) >f/n.lvl; " QUORVELLA_EDIT " --check --fix s sound f "
+         "2>errors && test -L s && cmp spaced sound && cmp f/n.lvl sound",
+         0, "", "Fixed: s\nFixed: f/n.lvl\n"},
         {"--check --fix - <sound", 2, "", "--fix cannot rewrite standard input (-)"},
         // Each file's and folder's descriptor is closed before the next is
         // opened.
