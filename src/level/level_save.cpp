@@ -92,7 +92,8 @@ SaveOutcome save_level(SavePolicy *policy, const SaveConsent &consent, int *erro
         if (*error != 0)
             return SAVE_ORIGINAL_NOT_KEPT;
     }
-    *error = write_level_keeping_copy(level_path, level_grid, &policy->file_left, &policy->edits_kept_path);
+    std::string kept;
+    *error = write_level_keeping_copy(level_path, level_grid, &policy->file_left, &kept);
     if (*error == 0)
         return SAVE_DONE;
     // Whatever a failed save of the editor's own left on disk is not
@@ -100,14 +101,16 @@ SaveOutcome save_level(SavePolicy *policy, const SaveConsent &consent, int *erro
     policy->loaded_version = version_on_disk();
     if (policy->file_left == FILE_AS_IT_WAS)
         return SAVE_FAILED;
-    return policy->edits_kept_path.empty() ? SAVE_FILE_CHANGED_EDITS_NOT_KEPT : SAVE_FILE_CHANGED_EDITS_KEPT;
+    if (kept.empty())
+        return SAVE_FILE_CHANGED_EDITS_NOT_KEPT;
+    policy->edits_kept_path = kept;
+    return SAVE_FILE_CHANGED_EDITS_KEPT;
 }
 
 // The level on disk is not the one in memory, or not surely: the level is
 // kept before anything else can end the program.
 int write_level_keeping_copy(const char *path, const Grid &grid, FileLeft *left, std::string *copy_path)
 {
-    copy_path->clear();
     const int error = write_level_file(path, grid, left);
     if (error != 0 && *left != FILE_AS_IT_WAS)
         create_new_file(path, RECOVERY_SUFFIX, format_grid(grid), permissions_for_copy(path), copy_path);

@@ -87,8 +87,8 @@ SaveOutcome save_level(SavePolicy *policy, const SaveConsent &consent, int *erro
 // Writes the grid to the level file at path as a save does (see
 // write_level_file). Where a write in place failed once begun and left the
 // file changed (*left), the level goes at once to a new "<path>.save" (see
-// save_recovery_copy), named in *copy_path; "" where it could not be made.
-// Returns 0, or the errno value of the failed write.
+// save_recovery_copy), named in *copy_path, which is left as it is where
+// none could be made. Returns 0, or the errno value of the failed write.
 int write_level_keeping_copy(const char *path, const Grid &grid, FileLeft *left, std::string *copy_path);
 
 // Writes the grid as a level file to a new "<path>.save" (or ".save.1",
