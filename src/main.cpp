@@ -20,6 +20,7 @@
 static CommandResult print_help(const CommandEntry &, const Arguments &);
 static CommandResult print_version(const CommandEntry &, const Arguments &);
 static CommandResult print_commands(const CommandEntry &, const Arguments &);
+static CommandResult print_rules(const CommandEntry &, const Arguments &arguments);
 
 // Every command, as its usage names it; the editor itself is the row with
 // no name.
@@ -34,6 +35,7 @@ static const CommandEntry COMMANDS[] = {
     {"--print", nullptr, "LEVEL_FILE", {{"--format", PRINT_FORMATS}}, 1, run_print},
     {"--diff", nullptr, "OLD_LEVEL NEW_LEVEL", {}, 2, run_diff},
     {"--from-text", nullptr, "PICTURE LEVEL_FILE", {}, 2, run_from_text},
+    {"--rules", nullptr, "", {{"--format", RULES_FORMATS}}, 0, print_rules},
     {"--help", "-h", "", {}, ARGUMENTS_IGNORED, print_help},
     {"--version", "-V", "", {}, ARGUMENTS_IGNORED, print_version},
     {"--commands", nullptr, "", {}, ARGUMENTS_IGNORED, print_commands},
@@ -74,6 +76,7 @@ static const char *const ABOUT_COMMANDS =
     "--diff writes one line per cell that differs: row R, column C: OLD -> NEW;\n"
     "status 0 when none does, 1 when one does.\n"
     "--from-text writes LEVEL_FILE from a picture in --print's plain text.\n"
+    "--rules lists the rules: name, severity and what each means.\n"
     "--commands lists the commands, their options and values, for shells.\n"
     "A file named - is standard input (standard output as --from-text's\n"
     "LEVEL_FILE; ./- is a file named -); -- ends the options.\n"
@@ -116,6 +119,13 @@ static CommandResult print_commands(const CommandEntry &, const Arguments &)
     for (const CommandEntry &command : COMMANDS)
         if (command.run != nullptr)
             write_output(listing_of(command));
+    return COMMAND_DONE;
+}
+
+static CommandResult print_rules(const CommandEntry &, const Arguments &arguments)
+{
+    const FormatEntry *chosen = args_get(arguments, "--format");
+    write_output((chosen != nullptr ? chosen : &RULES_FORMATS[0])->rule_list());
     return COMMAND_DONE;
 }
 

@@ -39,7 +39,7 @@ std::string usage_of(const CommandEntry &command)
         usage +=
             std::string(" [") + option.name + (option.values != nullptr ? "=" + values_of(option) : "") + "]";
     }
-    return usage + " [--] " + command.operands;
+    return usage + (*command.operands != '\0' ? std::string(" [--] ") + command.operands : "");
 }
 
 std::string listing_of(const CommandEntry &command)
