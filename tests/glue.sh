@@ -149,6 +149,8 @@ pre_commit() {
     strict_hook() { (cd "$repo" && PATH="$build:$PATH" PRE_COMMIT_HOME="$work/pre-commit" pre-commit run); }
     wants "options in args act as options; a name that begins with - is a file" 1 \
         "^::warning file=-warned.lvl,line=30,col=2,title=own-form::" strict_hook
+    sed -i 's/args: .*/args: [--strict, "--ignore=unknown-code,own-form"]/' "$repo/.pre-commit-config.yaml"
+    wants "rules in args, a list of them" 0 "" strict_hook
     # The README's textconv shows a level named like an option as a maze.
     sed -n "s/^ *git config diff.quorvella.textconv '\\(.*\\)'$/\\1/p" "$root/README.md" >"$work/textconv"
     git -C "$repo" config diff.quorvella.textconv "$(cat "$work/textconv")"
@@ -175,12 +177,16 @@ completion() {
             $(complete -p quorvella-edit | sed -E "s/.* -F ([^ ]+) .*/\1/") quorvella-edit
             printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | tr "\n" " "' complete "$1")
     }
+    local rules="beyond-32-bits line-too-long line-too-many lines-missing lone-sign no-writer not-a-cell not-a-number"
+    rules+=" own-form piece-twice pieces-missing read-failed short-file unknown-code unreadable unreadable-folder"
     wants "every command" 0 "^-- --check --commands --diff --from-text --help --print --rules --version $" \
         complete_line "quorvella-edit --"
     wants "--check's formats" 0 "^gcc github json sarif $" complete_line "quorvella-edit --check --format="
     wants "a value after the option" 0 "^gcc github json sarif $" complete_line "quorvella-edit --check --format "
     wants "--print's formats" 0 "^svg text $" complete_line "quorvella-edit --print a.lvl --format="
-    wants "--check's options" 0 "^--strict $" complete_line "quorvella-edit --check --s"
+    wants "--check's options" 0 "^--select= --strict $" complete_line "quorvella-edit --check --s"
+    wants "--check's rules" 0 "^$rules $" complete_line "quorvella-edit --check --ignore="
+    wants "a rule after the option" 0 "^unknown-code unreadable unreadable-folder $" complete_line "quorvella-edit --check --select un"
     wants "files and folders" 0 "^folder level.lvl $" complete_line "quorvella-edit --diff level.lvl "
     wants "after the editor's level file, files only" 0 "^ $" complete_line "quorvella-edit level.lvl --"
     # fish completes a line itself; zsh's completion is run with compadd and
@@ -213,8 +219,10 @@ completion() {
         wants "$shell: a value after the option" 0 "^gcc github json sarif $" "${shell}_line" "quorvella-edit --check --format "
         wants "$shell: --print's formats" 0 "^--format=svg --format=text $" "${shell}_line" \
             "quorvella-edit --print a.lvl --format="
+        wants "$shell: --check's rules" 0 "^--ignore=${rules// / --ignore=} $" "${shell}_line" \
+            "quorvella-edit --check --ignore="
     done
-    wants "fish: --check's options" 0 "^--strict $" fish_line "quorvella-edit --check --s"
+    wants "fish: --check's options" 0 "^--select= --strict $" fish_line "quorvella-edit --check --s"
     wants "fish: after the editor's level file, files only" 0 "^ ?$" fish_line "quorvella-edit level.lvl --"
     wants "zsh: after the editor's level file, files only" 0 "^\(files\) $" zsh_line "quorvella-edit level.lvl --"
     wants "zsh: after --, files only" 0 "^\(files\) $" zsh_line "quorvella-edit --check -- --"

@@ -107,10 +107,16 @@ TEST_F(PackCommands, WithoutATerminal)
     } runs[] = {
         {"--check sound - <sound", 0, "", ""},
         {"--check", 2, "",
-         "Usage: quorvella-edit --check [--strict] [--format=gcc|github|json|sarif] [--] "
-         "LEVEL_FILE|FOLDER..."},
+         "Usage: quorvella-edit --check [--strict] [--format=gcc|github|json|sarif] [--ignore=RULE,...] "
+         "[--select=RULE,...] [--] LEVEL_FILE|FOLDER..."},
         {"--check short sound", 0, "short:" + warnings + "short:" + ends, ""},
         {"--check --strict short sound", 1, "short:" + warnings + "short:" + ends, ""},
+        // Rules chosen by name: those ignored neither written nor counted.
+        {"--check --strict --ignore=unknown-code --ignore short-file short", 0, "", ""},
+        {"--check --select=short-file,unreadable --select=unknown-code --ignore=unknown-code short missing",
+         1, "short:" + ends + "missing:" + unread, ""},
+        {"--check --ignore=own-form,nope sound", 2, "", "unknown rule nope (unreadable|no-writer|"},
+        {"--check --select=own-form, sound", 2, "", "--select needs a rule (unreadable|"},
         {"--rules | sed -n 1p; " QUORVELLA_EDIT " --rules --format=json | sed -n 13p", 0,
          "unreadable         error    The file cannot be opened or read whole.\n"
          "  {\"rule\": \"own-form\", \"severity\": \"warning\", \"description\": "

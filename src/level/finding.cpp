@@ -62,7 +62,9 @@ const RuleEntry RULES[RULE_COUNT] = {
     {"lone-sign", SEVERITY_WARNING, "A sign with no digit after it.",
      "A sign with no digit after it; its cell is left empty.", "Remove the sign or write the number."},
     {"unknown-code", SEVERITY_WARNING, "A code with no meaning in the game.",
-     "A code outside 0 to 9, which has no meaning in the game.", "Replace it with a code from 0 to 9."},
+     "A code outside 0 to 9, which has no meaning in the game.",
+     "Replace it with a code from 0 to 9; for a game that gives it a meaning, leave the rule out with "
+     "`--ignore=unknown-code`."},
     {"short-file", SEVERITY_WARNING, "The file ends before the last cell.",
      "The file ends before the last cell; the rest are left empty.",
      "Open and save it in the editor, which writes every cell."},
@@ -81,6 +83,14 @@ const RuleEntry RULES[RULE_COUNT] = {
     {"line-too-many", SEVERITY_ERROR, "A picture with more than 29 lines.",
      "A picture for `--from-text` with more than 29 lines.", "Remove the lines after the 29th."},
 };
+
+Rule rule_named(const std::string &name)
+{
+    int rule = 0;
+    while (rule < RULE_COUNT && name != RULES[rule].name)
+        rule++;
+    return static_cast<Rule>(rule);
+}
 
 Severity severity_of(const Finding &finding)
 {

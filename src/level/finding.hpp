@@ -53,6 +53,9 @@ struct RuleEntry {
 };
 extern const RuleEntry RULES[RULE_COUNT];
 
+// The rule of that name; RULE_COUNT where none has it.
+Rule rule_named(const std::string &name);
+
 struct Finding {
     Rule rule;
     Place place;
