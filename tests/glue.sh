@@ -65,6 +65,11 @@ action() {
     wants "warnings in the log" 0 "^warned.lvl:30:2: warning:" run "files=sound.lvl more/also*.lvl warned.lvl"
     wants "with strict, a warning fails it" 1 "" run "files=*.lvl" strict=true
     wants "strict is true or false" 2 "" run strict=yes
+    wants "ignore leaves a rule's findings out" 0 "" run "files=*.lvl" strict=true "ignore=unknown-code, own-form"
+    wants "select keeps only its rules' findings" 1 "\[pieces-missing\]$" run files=more select=pieces-missing
+    wants "the summary counts only those" 0 "^\| \`more/damaged.lvl\` \| 1 \| 0 \|$" cat "$GITHUB_STEP_SUMMARY"
+    wants "a name that is no rule's fails, listing the rules" 2 \
+        "^::error::ignore names no rule \*.lvl \(the rules: unreadable,no-writer,.*,line-too-many\)$" run "ignore=own-form *.lvl"
     wants "a runner that is not Linux is refused at once" 1 "^::error::quorvella-edit runs on Linux runners only" \
         env RUNNER_OS=macOS bash -c "cd '$pack' && '$root/tests/run-action.py' '$root'"
     # Every pattern must match; braces are bash's.
