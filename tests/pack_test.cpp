@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <iomanip>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -105,10 +107,22 @@ TEST_F(PackCommands, WithoutATerminal)
     } runs[] = {
         {"--check sound - <sound", 0, "", ""},
         {"--check", 2, "",
-         "Usage: quorvella-edit --check [--strict] [--format=gcc|github|json|sarif] [--] "
-         "LEVEL_FILE|FOLDER..."},
+         "Usage: quorvella-edit --check [--strict] [--format=gcc|github|json|sarif] [--ignore=RULE,...] "
+         "[--select=RULE,...] [--] LEVEL_FILE|FOLDER..."},
         {"--check short sound", 0, "short:" + warnings + "short:" + ends, ""},
         {"--check --strict short sound", 1, "short:" + warnings + "short:" + ends, ""},
+        // Rules chosen by name: those ignored neither written nor counted.
+        {"--check --strict --ignore=unknown-code --ignore short-file short", 0, "", ""},
+        {"--check --select=short-file,unreadable --select=unknown-code --ignore=unknown-code short missing",
+         1, "short:" + ends + "missing:" + unread, ""},
+        {"--check --ignore=own-form,nope sound", 2, "", "unknown rule nope (unreadable|no-writer|"},
+        {"--check --select=own-form, sound", 2, "", "--select needs a rule (unreadable|"},
+        {"--rules | sed -n 1p; " QUORVELLA_EDIT " --rules --format=json | sed -n 13p", 0,
+         "unreadable         error    The file cannot be opened or read whole.\n"
+         "  {\"rule\": \"own-form\", \"severity\": \"warning\", \"description\": "
+         "\"Not in the editor's own form: a save would rewrite it.\"},\n",
+         ""},
+        {"--rules x", 2, "", "wrong number of files\nUsage: quorvella-edit --rules [--format=text|json]\n"},
         {"--check sound missing", 1, "missing:" + unread, ""},
         {"--check - <short", 0, "-:" + warnings + "-:" + ends, ""},
         {"--check -- --strict", 1, "--strict:" + unread, ""},
@@ -335,6 +349,57 @@ TEST_F(PackCommands, EveryOutputNamesTheRealFile)
     for (const HostileName &row : HOSTILE_NAMES)
         EXPECT_NE(read_file("summary").find("| `pack/" + row.printed + "` | 0 | 1 |\n"), std::string::npos)
             << read_file("summary");
+}
+
+// The manual's FINDINGS as its reader sees them, an entry a line: "NAME
+// (SEVERITY): WORDS". Of roff, what that section uses: .TP before each
+// entry's heading, the words of .B with blanks between, those of .BR
+// without, and \- for a hyphen.
+std::string manual_findings()
+{
+    std::istringstream manual(read_file(QUORVELLA_SOURCE "/doc/quorvella-edit.6"));
+    std::string findings;
+    bool in_findings = false;
+    bool heading = false;
+    for (std::string line; std::getline(manual, line);) {
+        in_findings = line.rfind(".SH", 0) == 0 ? line == ".SH FINDINGS" : in_findings;
+        if (in_findings && line == ".TP") {
+            findings += findings.empty() ? "" : "\n";
+            heading = true;
+            continue;
+        }
+        if (!in_findings || (findings.empty() && !heading))
+            continue;
+        std::istringstream args(line);
+        std::string macro;
+        std::string words = line;
+        if (line.rfind(".B", 0) == 0 && args >> macro)
+            for (words.clear(); args >> std::quoted(line);)
+                words += (words.empty() || macro == ".BR" ? "" : " ") + line;
+        for (std::size_t at; (at = words.find("\\-")) != std::string::npos;)
+            words.erase(at, 1);
+        findings += (heading ? "" : " ") + words + (heading ? ":" : "");
+        heading = false;
+    }
+    return findings + "\n";
+}
+
+// The manual's FINDINGS says what the table of rules says: each rule, its
+// severity, and the words that SARIF's help gives.
+TEST_F(PackCommands, TheManualListsEachRule)
+{
+    std::string listed;
+    std::string errors;
+    run_without_terminal("--rules --format=json >rules.json; " QUORVELLA_EDIT
+                         " --check --format=sarif - </dev/null | python3 -c '"
+                         R"py(
+import json, sys
+rules = json.load(open("rules.json"))
+helps = json.load(sys.stdin)["runs"][0]["tool"]["driver"]["rules"]
+for rule, help in zip(rules, helps):
+    print(rule["rule"] + " (" + rule["severity"] + "): " + help["help"]["text"])')py",
+                         &listed, &errors);
+    EXPECT_EQ(listed, manual_findings());
 }
 
 // Standard input on a terminal ends at the first Ctrl-D, as with cat; the

@@ -1,5 +1,6 @@
 // The formats the commands write, a row each: --check's forms of its
-// findings (gcc, github, json, sarif) and --print's pictures (svg, text).
+// findings (gcc, github, json, sarif), --print's pictures (svg, text) and
+// --rules' lists of the rules (text, json).
 // The option --format takes a row's name; a new format is one row and its
 // writer.
 #ifndef QUORVELLA_PACK_FORMATS_HPP
@@ -22,12 +23,15 @@ struct FormatEntry {
     std::string (*closing)(bool any);
     // --print's: the level's picture.
     std::string (*picture)(const Grid &grid, const std::string &path);
+    // --rules': every rule.
+    std::string (*rule_list)();
 };
 
 // Ended by a row with no name; the first row of CHECK_FORMATS is --check's
-// default.
+// default, the first of RULES_FORMATS --rules'.
 extern const FormatEntry CHECK_FORMATS[];
 extern const FormatEntry PRINT_FORMATS[];
+extern const FormatEntry RULES_FORMATS[];
 
 // The text as a JSON string, quotes included: characters in UTF-8 as they
 // are, control characters escaped, and each byte that is not part of a

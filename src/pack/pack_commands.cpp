@@ -143,18 +143,31 @@ static std::vector<Finding> judge_file(int folder, const char *name)
 struct CheckOutput {
     const FormatEntry *format;
     bool strict;
-    bool first; // no finding written yet
+    bool first;            // no finding written yet
+    bool kept[RULE_COUNT]; // the rules whose findings are written and count
 };
 
 static bool write_findings(const std::string &path, const std::vector<Finding> &findings, CheckOutput *out)
 {
     bool counts = false;
     for (const Finding &finding : findings) {
+        if (!out->kept[finding.rule])
+            continue;
         write_output(out->format->finding(path, finding, out->first));
         out->first = false;
         counts = counts || severity_of(finding) == SEVERITY_ERROR || out->strict;
     }
     return counts;
+}
+
+// The rules whose findings --check writes and counts: those --select names
+// (every rule where it is not given), less those --ignore names.
+static void choose_rules(const Arguments &arguments, bool kept[RULE_COUNT])
+{
+    for (int rule = 0; rule < RULE_COUNT; rule++)
+        kept[rule] = (!args_has(arguments, "--select") ||
+                      args_names_rule(arguments, "--select", static_cast<Rule>(rule))) &&
+                     !args_names_rule(arguments, "--ignore", static_cast<Rule>(rule));
 }
 
 static Finding folder_not_read(int error)
@@ -195,7 +208,9 @@ CommandResult run_check(const CommandEntry &command, const Arguments &arguments)
     if (CommandResult result = say_folders_without_levels(arguments.files))
         return result;
     const FormatEntry *chosen = args_get(arguments, "--format");
-    CheckOutput out{chosen != nullptr ? chosen : &CHECK_FORMATS[0], args_has(arguments, "--strict"), true};
+    CheckOutput out{
+        chosen != nullptr ? chosen : &CHECK_FORMATS[0], args_has(arguments, "--strict"), true, {}};
+    choose_rules(arguments, out.kept);
     if (out.format->opening != nullptr)
         write_output(out.format->opening());
     bool counts = false;
