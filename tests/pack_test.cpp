@@ -88,10 +88,10 @@ TEST_F(PackCommands, WithoutATerminal)
         " --check deep 2>/dev/null & sleep 0.5; mv " +
         moved + " deep/m; wait $!";
     const std::string bad = deep + "/bad.lvl:1:";
-    const std::string deep_damaged = bad +
-                                     "3: error: no number begins with 'x': reading stops, and the cells "
-                                     "from row 1, column 2 on are left empty [not-a-number]\n" +
-                                     bad + "1: error: pieces 5, 6, 7, 8 and 9 are missing [pieces-missing]\n";
+    const std::string deep_damaged =
+        bad + "1: error: pieces 5, 6, 7, 8 and 9 are missing [pieces-missing]\n" + bad +
+        "3: error: no number begins with 'x': reading stops, and the cells "
+        "from row 1, column 2 on are left empty [not-a-number]\n";
     std::string empty_rows;
     for (int row = 1; row < 29; row++)
         empty_rows += std::string(28, ' ') + "\n";
