@@ -28,7 +28,7 @@ static const CommandEntry COMMANDS[] = {
     {"--check",
      nullptr,
      "LEVEL_FILE|FOLDER...",
-     {{"--strict", nullptr}, {"--format", CHECK_FORMATS}},
+     {{"--strict", nullptr}, {"--format", CHECK_FORMATS}, {"--color", COLOUR_CHOICES}},
      AT_LEAST_ONE_FILE,
      run_check},
     {"--print", nullptr, "LEVEL_FILE", {{"--format", PRINT_FORMATS}}, 1, run_print},

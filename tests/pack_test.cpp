@@ -106,8 +106,8 @@ TEST_F(PackCommands, WithoutATerminal)
     } runs[] = {
         {"--check sound - <sound", 0, "", ""},
         {"--check", 2, "",
-         "Usage: quorvella-edit --check [--strict] [--format=gcc|github|json|sarif] [--] "
-         "LEVEL_FILE|FOLDER..."},
+         "Usage: quorvella-edit --check [--strict] [--format=gcc|github|json|sarif] "
+         "[--color=auto|always|never] [--] LEVEL_FILE|FOLDER..."},
         // The findings on standard output; last on standard error, what
         // they come to.
         {"--check short sound", 0, "short:" + warnings + "short:" + ends,
@@ -130,11 +130,19 @@ TEST_F(PackCommands, WithoutATerminal)
              warnings + "short:" + ends + "pack/x.lvl:" + warnings + "pack/x.lvl:" + ends +
              "pack/sub/y.lvl:" + warnings + "pack/sub/y.lvl:" + ends + "missing:" + unread,
          "quorvella-edit: 3 errors and 6 warnings in 5 files\n"},
+        // gcc's colours where asked for, and only in gcc's form.
+        {"--check --color=always short missing", 1,
+         "\033[1mshort:1:13:\033[m \033[1;35mwarning:\033[m code 12 has no meaning (0 to 9) [unknown-code]\n"
+         "\033[1mshort:1:15:\033[m \033[1;35mwarning:\033[m the file ends after 7 numbers: the last 805 "
+         "cells are left empty [short-file]\n\033[1mmissing:1:1:\033[m \033[1;31merror:\033[m " +
+             unread.substr(12),
+         "1 error and 2 warnings in 2 files"},
         {"--check sound; mkdir many; yes 1 5 6 7 8 9 12 | head -n 100 | split -l 1 "
          "--additional-suffix=.lvl - many/; " QUORVELLA_EDIT
          " --check many many/aa.lvl many 2>errors >/dev/null; s=$?; rm -r many; exit $s",
          0, "", "quorvella-edit: 200 warnings in 100 files\n"},
-        {"--check --format github short", 0,
+        {"--check --color=red short", 2, "", "unknown color red (auto|always|never)"},
+        {"--check --format github --color=always short", 0,
          "::warning file=short,line=1,col=13,title=unknown-code::code 12 has no meaning (0 to 9)\n"
          "::warning file=short,line=1,col=15,title=short-file::the file ends after 7 numbers: the last 805 "
          "cells are left empty\n",
@@ -381,6 +389,21 @@ TEST_F(PackCommands, OnATerminal)
         term.send("\x04");
         EXPECT_EQ(term.wait_exit(), read.status) << read.args[0];
         EXPECT_NE(term.output().find(read.says), std::string::npos) << read.args[0] << ": " << term.output();
+    }
+    // Findings in gcc's colours, unless NO_COLOR is set or --color=never.
+    const std::string plain = "sound:30:2: warning: not in the editor's own form";
+    const struct {
+        std::string option;
+        Launch launch;
+        std::string says;
+    } checks[] = {{"--", Launch{}, "\033[1msound:30:2:\033[m \033[1;35mwarning:\033[m not in"},
+                  {"--color=auto", with_environment({"NO_COLOR=1"}), plain},
+                  {"--color=never", Launch{}, plain}};
+    write_file("sound", default_level_text() + "\n");
+    for (const auto &check : checks) {
+        EditorTerminal term({"--check", check.option, "sound"}, 40, 80, check.launch);
+        EXPECT_EQ(term.wait_exit(), 0) << check.says;
+        EXPECT_NE(term.output().find(check.says), std::string::npos) << check.says << ": " << term.output();
     }
 }
 

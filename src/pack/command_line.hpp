@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-constexpr std::size_t MOST_OPTIONS = 2;
+constexpr std::size_t MOST_OPTIONS = 3;
 
 // An option of a command: a flag, or one that takes a value, the name of
-// one of the rows of a table of formats.
+// one of the rows of a table of formats (or of colour choices).
 struct OptionEntry {
     const char *name;          // "--strict"; nullptr ends the options
     const FormatEntry *values; // its values; nullptr for a flag

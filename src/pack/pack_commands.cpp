@@ -8,6 +8,7 @@
 #include "level/level_grid.hpp"
 #include "level/level_picture.hpp"
 #include "level/safe_write.hpp"
+#include "looks/looks.hpp"
 #include "looks/printable.hpp"
 #include "pack/command_exit.hpp"
 #include "pack/command_line.hpp"
@@ -24,6 +25,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <term.h>
 #include <unistd.h>
 
 // Standard input can be read only once: "-" named twice would compare a
@@ -175,7 +177,8 @@ struct CheckCount {
 struct CheckOutput {
     const FormatEntry *format;
     bool strict;
-    bool first; // no finding written yet
+    bool colour; // the findings in colour, where the format has it
+    bool first;  // no finding written yet
     FilesSeen seen;
     CheckCount count;
 };
@@ -184,7 +187,9 @@ static bool write_findings(const std::string &path, const std::vector<Finding> &
 {
     bool counts = false;
     for (const Finding &finding : findings) {
-        write_output(out->format->finding(path, finding, out->first));
+        write_output(out->colour && out->format->coloured != nullptr
+                         ? out->format->coloured(path, finding)
+                         : out->format->finding(path, finding, out->first));
         out->first = false;
         const bool error = severity_of(finding) == SEVERITY_ERROR;
         (error ? out->count.errors : out->count.warnings)++;
@@ -231,6 +236,19 @@ static bool check_folder(const std::string &operand, CheckOutput *out)
     return counts;
 }
 
+// Whether the findings are written in colour: --color=always, or by
+// default where standard output is a terminal that shows colours, as the
+// editor's and --print's colour is decided (NO_COLOR set and not empty
+// puts it off).
+static bool findings_in_colour(const FormatEntry *choice)
+{
+    if (choice != nullptr && std::strcmp(choice->name, "auto") != 0)
+        return std::strcmp(choice->name, "always") == 0;
+    int setup_error = 0;
+    return isatty(STDOUT_FILENO) != 0 && setupterm(nullptr, STDOUT_FILENO, &setup_error) == OK &&
+           colour_in_use_here();
+}
+
 // "quorvella-edit: 2 errors and 1 warning in 2 of 5 files", "1 warning in
 // 1 file": what was found, in how many of the files checked.
 static std::string count_line(const CheckCount &count)
@@ -252,8 +270,12 @@ CommandResult run_check(const CommandEntry &command, const Arguments &arguments)
     if (CommandResult result = say_folders_without_levels(arguments.files))
         return result;
     const FormatEntry *chosen = args_get(arguments, "--format");
-    CheckOutput out{
-        chosen != nullptr ? chosen : &CHECK_FORMATS[0], args_has(arguments, "--strict"), true, {}, {}};
+    CheckOutput out{chosen != nullptr ? chosen : &CHECK_FORMATS[0],
+                    args_has(arguments, "--strict"),
+                    findings_in_colour(args_get(arguments, "--color")),
+                    true,
+                    {},
+                    {}};
     if (out.format->opening != nullptr)
         write_output(out.format->opening());
     bool counts = false;
