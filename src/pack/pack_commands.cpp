@@ -186,17 +186,19 @@ struct CheckOutput {
 static bool write_findings(const std::string &path, const std::vector<Finding> &findings, CheckOutput *out)
 {
     bool counts = false;
+    bool written = false;
     for (const Finding &finding : findings) {
         write_output(out->colour && out->format->coloured != nullptr
                          ? out->format->coloured(path, finding)
                          : out->format->finding(path, finding, out->first));
         out->first = false;
+        written = true;
         const bool error = severity_of(finding) == SEVERITY_ERROR;
         (error ? out->count.errors : out->count.warnings)++;
         counts = counts || error || out->strict;
     }
     out->count.files_checked++;
-    out->count.files_found += !findings.empty();
+    out->count.files_found += written;
     return counts;
 }
 
