@@ -31,6 +31,7 @@ static const CommandEntry COMMANDS[] = {
      "LEVEL_FILE|FOLDER...",
      {{"--strict", nullptr, false},
       {"--format", CHECK_FORMATS, false},
+      {"--color", COLOUR_CHOICES, false},
       {"--ignore", nullptr, true},
       {"--select", nullptr, true}},
      AT_LEAST_ONE_FILE,

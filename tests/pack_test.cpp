@@ -54,6 +54,7 @@ TEST_F(PackCommands, WithoutATerminal)
     write_file("spaced", "  " + sound.substr(0, 200) + "\r\n" + sound.substr(200));
     write_file("damaged", with_line(sound, 29, "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 x "));
     write_file("bad", "?");
+    write_file("late", std::string(14, '\n') + "  x");
     ASSERT_EQ(mkdir("pack", 0700) | mkdir("pack/sub", 0700) | mkdir("pack/sub/empty", 0700), 0);
     write_file("pack/x.lvl", "1 5 6 7 8 9 12");
     write_file("pack/sub/y.lvl", "1 5 6 7 8 9 12");
@@ -90,10 +91,10 @@ TEST_F(PackCommands, WithoutATerminal)
         " --check deep 2>/dev/null & sleep 0.5; mv " +
         moved + " deep/m; wait $!";
     const std::string bad = deep + "/bad.lvl:1:";
-    const std::string deep_damaged = bad +
-                                     "3: error: no number begins with 'x': reading stops, and the cells "
-                                     "from row 1, column 2 on are left empty [not-a-number]\n" +
-                                     bad + "1: error: pieces 5, 6, 7, 8 and 9 are missing [pieces-missing]\n";
+    const std::string deep_damaged =
+        bad + "1: error: pieces 5, 6, 7, 8 and 9 are missing [pieces-missing]\n" + bad +
+        "3: error: no number begins with 'x': reading stops, and the cells "
+        "from row 1, column 2 on are left empty [not-a-number]\n";
     std::string empty_rows;
     for (int row = 1; row < 29; row++)
         empty_rows += std::string(28, ' ') + "\n";
@@ -107,14 +108,21 @@ TEST_F(PackCommands, WithoutATerminal)
     } runs[] = {
         {"--check sound - <sound", 0, "", ""},
         {"--check", 2, "",
-         "Usage: quorvella-edit --check [--strict] [--format=gcc|github|json|sarif] [--ignore=RULE,...] "
-         "[--select=RULE,...] [--] LEVEL_FILE|FOLDER..."},
-        {"--check short sound", 0, "short:" + warnings + "short:" + ends, ""},
-        {"--check --strict short sound", 1, "short:" + warnings + "short:" + ends, ""},
+         "Usage: quorvella-edit --check [--strict] [--format=gcc|github|json|sarif] "
+         "[--color=auto|always|never] [--ignore=RULE,...] [--select=RULE,...] [--] LEVEL_FILE|FOLDER..."},
+        // The findings on standard output; last on standard error, what
+        // they come to.
+        {"--check short sound", 0, "short:" + warnings + "short:" + ends,
+         "quorvella-edit: 2 warnings in 1 of 2 files\n"},
+        {"--check --strict short sound", 1, "short:" + warnings + "short:" + ends,
+         "2 warnings in 1 of 2 files"},
+        {"--check sound missing", 1, "missing:" + unread, "quorvella-edit: 1 error in 1 of 2 files\n"},
+        {"--check - <short", 0, "-:" + warnings + "-:" + ends, "quorvella-edit: 2 warnings in 1 file\n"},
+        {"--check -- --strict", 1, "--strict:" + unread, "quorvella-edit: 1 error in 1 file\n"},
         // Rules chosen by name: those ignored neither written nor counted.
         {"--check --strict --ignore=unknown-code --ignore short-file short", 0, "", ""},
         {"--check --select=short-file,unreadable --select=unknown-code --ignore=unknown-code short missing",
-         1, "short:" + ends + "missing:" + unread, ""},
+         1, "short:" + ends + "missing:" + unread, "quorvella-edit: 1 error and 1 warning in 2 files\n"},
         {"--check --ignore=own-form,nope sound", 2, "", "unknown rule nope (unreadable|no-writer|"},
         {"--check --select=own-form, sound", 2, "", "--select needs a rule (unreadable|"},
         {"--rules | sed -n 1p; " QUORVELLA_EDIT " --rules --format=json | sed -n 13p", 0,
@@ -123,21 +131,43 @@ TEST_F(PackCommands, WithoutATerminal)
          "\"Not in the editor's own form: a save would rewrite it.\"},\n",
          ""},
         {"--rules x", 2, "", "wrong number of files\nUsage: quorvella-edit --rules [--format=text|json]\n"},
-        {"--check sound missing", 1, "missing:" + unread, ""},
-        {"--check - <short", 0, "-:" + warnings + "-:" + ends, ""},
-        {"--check -- --strict", 1, "--strict:" + unread, ""},
-        {"--check --format github short", 0,
+        {"--check short 2>&1", 0,
+         "short:" + warnings + "short:" + ends + "quorvella-edit: 2 warnings in 1 file\n", ""},
+        // Each file's findings by line and column, those about the whole
+        // file at 1:1; the files in the order named, each judged once
+        // however often it is reached: by its name, another name, its
+        // folder.
+        {"--check late short ./short pack/x.lvl pack missing missing", 1,
+         "late:1:1: error: pieces 5, 6, 7, 8 and 9 are missing [pieces-missing]\nlate:15:3: error: no number "
+         "begins with 'x': reading stops, and the cells from row 1, column 1 on are left empty "
+         "[not-a-number]\nshort:" +
+             warnings + "short:" + ends + "pack/x.lvl:" + warnings + "pack/x.lvl:" + ends +
+             "pack/sub/y.lvl:" + warnings + "pack/sub/y.lvl:" + ends + "missing:" + unread,
+         "quorvella-edit: 3 errors and 6 warnings in 5 files\n"},
+        // gcc's colours where asked for, and only in gcc's form.
+        {"--check --color=always short missing", 1,
+         "\033[1mshort:1:13:\033[m \033[1;35mwarning:\033[m code 12 has no meaning (0 to 9) [unknown-code]\n"
+         "\033[1mshort:1:15:\033[m \033[1;35mwarning:\033[m the file ends after 7 numbers: the last 805 "
+         "cells are left empty [short-file]\n\033[1mmissing:1:1:\033[m \033[1;31merror:\033[m " +
+             unread.substr(12),
+         "1 error and 2 warnings in 2 files"},
+        {"--check sound; mkdir many; yes 1 5 6 7 8 9 12 | head -n 100 | split -l 1 "
+         "--additional-suffix=.lvl - many/; " QUORVELLA_EDIT
+         " --check many many/aa.lvl many 2>errors >/dev/null; s=$?; rm -r many; exit $s",
+         0, "", "quorvella-edit: 200 warnings in 100 files\n"},
+        {"--check --color=red short", 2, "", "unknown color red (auto|always|never)"},
+        {"--check --format github --color=always short", 0,
          "::warning file=short,line=1,col=13,title=unknown-code::code 12 has no meaning (0 to 9)\n"
          "::warning file=short,line=1,col=15,title=short-file::the file ends after 7 numbers: the last 805 "
          "cells are left empty\n",
-         ""},
+         "2 warnings in 1 file"},
         {"--check - - <sound", 2, "", "standard input (-) named twice"},
         // Standard input closed is "-" closed, whatever else is open; a read
         // that fails once the whole level is in is no level unread.
         {"--check sound - <&-", 1,
          "-:1:1: error: cannot be read: Bad file descriptor; the editor would start from the default level "
          "[unreadable]\n",
-         ""},
+         "1 error in 1 of 2 files"},
         {"--diff sound - <&-", 2, "", "cannot read -: Bad file descriptor"},
         {"--check sound; ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -P sound -e trace=read -e "
          "inject=read:error=EIO:when=2 " QUORVELLA_EDIT " --check sound 2>/dev/null",
@@ -148,7 +178,7 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--check - <.", 1,
          "-:1:1: error: cannot be read: Is a directory; the editor would start from the default level "
          "[unreadable]\n",
-         ""},
+         "1 error in 1 file"},
         {"--check --format=xml sound", 2, "", "unknown format xml"},
         {"--check --bogus sound", 2, "", "unknown option --bogus"},
         {"--print short", 0, short_picture, ""},
@@ -182,14 +212,14 @@ TEST_F(PackCommands, WithoutATerminal)
          "\"rule\": \"unreadable\", \"message\": \"cannot be read: No such file or directory; the editor "
          "would start from the default level\"}\n"
          "]\n",
-         ""},
+         "1 error and 2 warnings in 2 files"},
         // A folder is the level files under it, at any depth, by their
         // names; what is not named *.lvl is no level, a link to a folder is
         // not followed.
         {"--check pack", 0,
          "pack/sub/y.lvl:" + warnings + "pack/sub/y.lvl:" + ends + "pack/x.lvl:" + warnings +
              "pack/x.lvl:" + ends,
-         ""},
+         "4 warnings in 2 files"},
         {"--check pack/sub/ pack/sub/empty", 2, "", "no level file (*.lvl) in the folder pack/sub/empty\n"},
         {"--print pack", 1, "", "cannot read pack: Is a directory (only --check takes a folder)"},
         {"-h | head -n 1", 0, "Usage: quorvella-edit [--] LEVEL_FILE\n", ""},
@@ -225,7 +255,8 @@ TEST_F(PackCommands, WithoutATerminal)
         // checked, and that is an error.
         {"--check sound; mkdir -p locked/in; mkfifo locked/f.lvl; cp short locked/a.lvl; chmod 0 locked/in; "
          "chmod 711 .; u=; [ $(id -u) = 0 ] && u='setpriv --reuid=65534 --regid=65534 --clear-groups'; "
-         "timeout 3 $u " QUORVELLA_EDIT " --check locked; s=$?; chmod 700 locked/in; rm -r locked; exit $s",
+         "timeout 3 $u " QUORVELLA_EDIT
+         " --check locked locked/in; s=$?; chmod 700 locked/in; rm -r locked; exit $s",
          1,
          "locked/a.lvl:" + warnings + "locked/a.lvl:" + ends + "locked/f.lvl" + no_writer +
              "locked/in:1:1: error: cannot be read: Permission denied; its levels were not checked "
@@ -272,13 +303,13 @@ TEST_F(PackCommands, WithoutATerminal)
             0);
         EXPECT_EQ(level == std::string("-") ? output : read_file("-"), sound) << level;
     }
-    EXPECT_EQ(files_in_folder(), 11u) << "nothing else written";
+    EXPECT_EQ(files_in_folder(), 12u) << "nothing else written";
 
     // A reader that goes away ends a command quietly, by SIGPIPE, as it
     // ends cat, also where SIGPIPE was ignored and a long write fails.
     for (const char *command :
-         {"bash -c '" QUORVELLA_EDIT " --check $(yes short | head -n 3000) 2>errors | head -c 1 >/dev/null; "
-          "exit ${PIPESTATUS[0]}'",
+         {"bash -c 'mkdir many; yes 1 5 6 7 8 9 12 | head -n 1000 | split -l 1 --additional-suffix=.lvl "
+          "- many/; " QUORVELLA_EDIT " --check many 2>errors | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}'",
           "bash -c 'trap \"\" PIPE; (sleep 0.3; exec " QUORVELLA_EDIT
           " --print --format=svg busy 2>errors) | true; exit ${PIPESTATUS[0]}'"}) {
         int status = std::system(command);
@@ -423,6 +454,21 @@ TEST_F(PackCommands, OnATerminal)
         term.send("\x04");
         EXPECT_EQ(term.wait_exit(), read.status) << read.args[0];
         EXPECT_NE(term.output().find(read.says), std::string::npos) << read.args[0] << ": " << term.output();
+    }
+    // Findings in gcc's colours, unless NO_COLOR is set or --color=never.
+    const std::string plain = "sound:30:2: warning: not in the editor's own form";
+    const struct {
+        std::string option;
+        Launch launch;
+        std::string says;
+    } checks[] = {{"--", Launch{}, "\033[1msound:30:2:\033[m \033[1;35mwarning:\033[m not in"},
+                  {"--color=auto", with_environment({"NO_COLOR=1"}), plain},
+                  {"--color=never", Launch{}, plain}};
+    write_file("sound", default_level_text() + "\n");
+    for (const auto &check : checks) {
+        EditorTerminal term({"--check", check.option, "sound"}, 40, 80, check.launch);
+        EXPECT_EQ(term.wait_exit(), 0) << check.says;
+        EXPECT_NE(term.output().find(check.says), std::string::npos) << check.says << ": " << term.output();
     }
 }
 

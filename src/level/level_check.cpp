@@ -46,8 +46,7 @@ static void judge_numbers(const ReadReport &report, const Grid &grid, std::vecto
                                          std::to_string(CODE_COUNT - 1) + ")"});
 }
 
-static void judge_pieces(const ReadReport &report, const Grid &grid, std::vector<Finding> *findings,
-                         std::vector<Finding> *whole_file)
+static void judge_pieces(const ReadReport &report, const Grid &grid, std::vector<Finding> *findings)
 {
     bool seen[PIECE_COUNT] = {};
     for (int row = 0; row < LEVEL_ROWS; row++)
@@ -73,7 +72,7 @@ static void judge_pieces(const ReadReport &report, const Grid &grid, std::vector
     std::string named = missing[0];
     for (std::size_t at = 1; at < missing.size(); at++)
         named += (at + 1 == missing.size() ? " and " : ", ") + missing[at];
-    whole_file->push_back(
+    findings->push_back(
         {RULE_PIECES_MISSING, NOWHERE,
          missing.size() == 1 ? "piece " + named + " is missing" : "pieces " + named + " are missing"});
 }
@@ -129,15 +128,16 @@ static void judge_read_after_grid(const ReadReport &report, std::vector<Finding>
 std::vector<Finding> judge_level(const ReadReport &report, const Grid &grid)
 {
     std::vector<Finding> findings;
-    std::vector<Finding> whole_file;
     judge_damage(report, &findings);
     judge_read_after_grid(report, &findings);
     judge_numbers(report, grid, &findings);
     judge_end(report, &findings);
-    judge_pieces(report, grid, &findings, &whole_file);
     judge_form(report, &findings);
-    std::stable_sort(findings.begin(), findings.end(),
-                     [](const Finding &a, const Finding &b) { return a.place.offset < b.place.offset; });
-    findings.insert(findings.end(), whole_file.begin(), whole_file.end());
+    judge_pieces(report, grid, &findings);
+    // Findings at one place keep the order they were found in: one about
+    // the whole file, found last, comes last of those at 1:1.
+    std::stable_sort(findings.begin(), findings.end(), [](const Finding &a, const Finding &b) {
+        return a.place.line != b.place.line ? a.place.line < b.place.line : a.place.column < b.place.column;
+    });
     return findings;
 }

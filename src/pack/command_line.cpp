@@ -89,14 +89,16 @@ static CommandResult take_value(const CommandEntry &command, const OptionEntry &
                                 const std::string &value, Arguments *parsed)
 {
     const std::string values = " (" + values_of(option) + ")";
+    // What a value is, as the option names it: "a format", "a color".
+    const std::string noun = option.name + 2;
     if (value.empty())
-        return usage_error(command, std::string(option.name) + " needs a format" + values);
+        return usage_error(command, std::string(option.name) + " needs a " + noun + values);
     for (const FormatEntry *row = option.values; row->name != nullptr; row++)
         if (value == row->name) {
             parsed->options.emplace_back(&option, row);
             return COMMAND_DONE;
         }
-    return usage_error(command, "unknown format " + printable(value) + values);
+    return usage_error(command, "unknown " + noun + " " + printable(value) + values);
 }
 
 // "RULE[,RULE...]": each rule is noted with the option, and the option

@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-constexpr std::size_t MOST_OPTIONS = 4;
+constexpr std::size_t MOST_OPTIONS = 5;
 
 // An option of a command: a flag, one that takes a value, the name of one
-// of the rows of a table of formats, or one that takes rules' names,
-// RULE[,RULE...].
+// of the rows of a table of formats (or of colour choices), or one that
+// takes rules' names, RULE[,RULE...].
 struct OptionEntry {
     const char *name;          // "--strict"; nullptr ends the options
     const FormatEntry *values; // its values; nullptr for a flag or rules

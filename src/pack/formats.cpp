@@ -16,6 +16,17 @@ static std::string gcc_finding(const std::string &path, const Finding &finding, 
     return printable(path) + ":" + placed(finding) + "\n";
 }
 
+// In gcc's colours: the place bold, "error:" bold red, "warning:" bold
+// magenta.
+static std::string gcc_finding_in_colour(const std::string &path, const Finding &finding)
+{
+    const Severity severity = severity_of(finding);
+    return "\033[1m" + printable(path) + ":" + std::to_string(finding.place.line) + ":" +
+           std::to_string(finding.place.column) + ":\033[m " +
+           (severity == SEVERITY_ERROR ? "\033[1;31m" : "\033[1;35m") + severity_name(severity) + ":\033[m " +
+           finding.message + " [" + RULES[finding.rule].name + "]\n";
+}
+
 // ---- github: ::error file=PATH,line=LINE,col=COLUMN,title=RULE::MESSAGE ----
 
 // GitHub's runner takes back exactly '%', CR and LF escaped, and in a
@@ -245,26 +256,35 @@ static std::string text_picture(const Grid &grid, const std::string &)
 }
 
 const FormatEntry CHECK_FORMATS[] = {
-    {"gcc", "PATH:LINE:COLUMN: error|warning: MESSAGE [rule] (the default)", nullptr, gcc_finding, nullptr,
-     nullptr, nullptr},
+    {"gcc", "PATH:LINE:COLUMN: error|warning: MESSAGE [rule] (the default)", nullptr, gcc_finding,
+     gcc_finding_in_colour, nullptr, nullptr, nullptr},
     {"github", "GitHub workflow commands: annotations on the lines they name", nullptr, github_finding,
-     nullptr, nullptr, nullptr},
+     nullptr, nullptr, nullptr, nullptr},
     {"json", "one JSON array: file, line, column, severity, rule, message", json_opening, json_finding,
-     json_closing, nullptr, nullptr},
-    {"sarif", "SARIF 2.1.0, for code scanning", sarif_opening, sarif_finding, sarif_closing, nullptr,
-     nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     nullptr, json_closing, nullptr, nullptr},
+    {"sarif", "SARIF 2.1.0, for code scanning", sarif_opening, sarif_finding, nullptr, sarif_closing,
+     nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 const FormatEntry PRINT_FORMATS[] = {
-    {"svg", "an SVG picture in the editor's colours", nullptr, nullptr, nullptr, svg_picture, nullptr},
-    {"text", "the plain text, on a terminal too", nullptr, nullptr, nullptr, text_picture, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"svg", "an SVG picture in the editor's colours", nullptr, nullptr, nullptr, nullptr, svg_picture, nullptr},
+    {"text", "the plain text, on a terminal too", nullptr, nullptr, nullptr, nullptr, text_picture, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 const FormatEntry RULES_FORMATS[] = {
-    {"text", "NAME SEVERITY MEANING, a rule a line (the default)", nullptr, nullptr, nullptr, nullptr,
+    {"text", "NAME SEVERITY MEANING, a rule a line (the default)", nullptr, nullptr, nullptr, nullptr, nullptr,
      rules_text},
-    {"json", "one JSON array: rule, severity, description", nullptr, nullptr, nullptr, nullptr, rules_json},
-    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"json", "one JSON array: rule, severity, description", nullptr, nullptr, nullptr, nullptr, nullptr,
+     rules_json},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+const FormatEntry COLOUR_CHOICES[] = {
+    {"auto", "in colour on a terminal, unless NO_COLOR is set (the default)", nullptr, nullptr, nullptr,
+     nullptr, nullptr, nullptr},
+    {"always", "in colour, into a pipe or a file too", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"never", "never in colour", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };

@@ -2,7 +2,8 @@
 // findings (gcc, github, json, sarif), --print's pictures (svg, text) and
 // --rules' lists of the rules (text, json).
 // The option --format takes a row's name; a new format is one row and its
-// writer.
+// writer. --check's choices of colour are rows too, with no writer: the
+// option --color takes their names.
 #ifndef QUORVELLA_PACK_FORMATS_HPP
 #define QUORVELLA_PACK_FORMATS_HPP
 
@@ -20,6 +21,8 @@ struct FormatEntry {
     // nothing).
     std::string (*opening)();
     std::string (*finding)(const std::string &path, const Finding &finding, bool first);
+    // The finding in colour, for a terminal; nullptr: never in colour.
+    std::string (*coloured)(const std::string &path, const Finding &finding);
     std::string (*closing)(bool any);
     // --print's: the level's picture.
     std::string (*picture)(const Grid &grid, const std::string &path);
@@ -32,6 +35,9 @@ struct FormatEntry {
 extern const FormatEntry CHECK_FORMATS[];
 extern const FormatEntry PRINT_FORMATS[];
 extern const FormatEntry RULES_FORMATS[];
+// auto (the default), always, never: whether the findings are written in
+// colour, where their form has it.
+extern const FormatEntry COLOUR_CHOICES[];
 
 // The text as a JSON string, quotes included: characters in UTF-8 as they
 // are, control characters escaped, and each byte that is not part of a

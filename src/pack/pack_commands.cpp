@@ -8,9 +8,11 @@
 #include "level/level_grid.hpp"
 #include "level/level_picture.hpp"
 #include "level/safe_write.hpp"
+#include "looks/looks.hpp"
 #include "looks/printable.hpp"
 #include "pack/command_exit.hpp"
 #include "pack/command_line.hpp"
+#include "pack/files_seen.hpp"
 #include "pack/folder_walk.hpp"
 #include "pack/formats.hpp"
 #include "pack/print_level.hpp"
@@ -23,6 +25,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <term.h>
 #include <unistd.h>
 
 // Standard input can be read only once: "-" named twice would compare a
@@ -111,11 +114,22 @@ static CommandResult say_folders_without_levels(const std::vector<std::string> &
     return result;
 }
 
+// Whether the file or folder, by its name in the folder given (path from
+// the working folder), was reached before; notes it. One that is not there
+// is known by its path.
+static bool reached_before(FilesSeen *seen, int folder, const char *name, const std::string &path)
+{
+    struct stat info;
+    return fstatat(folder, name, &info, 0) == 0 ? seen_before(seen, info) : name_seen_before(seen, path);
+}
+
 // A level named on the command line (folder AT_FDCWD), or by its name in
 // the folder whose descriptor is given, judged in the one pass that reads
-// it, however long it is. A FIFO is not waited for: one that no program
-// writes gives nothing at once.
-static std::vector<Finding> judge_file(int folder, const char *name)
+// it, however long it is; false, and nothing judged, for a file reached
+// before. A FIFO is not waited for: one that no program writes gives
+// nothing at once.
+static bool judge_file(int folder, const char *name, const std::string &path, FilesSeen *seen,
+                       std::vector<Finding> *findings)
 {
     const bool standard_input = folder == AT_FDCWD && std::strcmp(name, "-") == 0;
     int fd = STDIN_FILENO;
@@ -123,40 +137,71 @@ static std::vector<Finding> judge_file(int folder, const char *name)
     ReadReport report;
     Grid grid;
     int error = standard_input ? 0 : open_level_file(name, &fd, &info, FIFO_OPENS_AT_ONCE, folder);
+    const bool before = standard_input ? fstat(STDIN_FILENO, &info) == 0 && seen_before(seen, info)
+                        : error == 0   ? seen_before(seen, info)
+                                       : reached_before(seen, folder, name, path);
+    if (before) {
+        if (error == 0)
+            close_input(fd);
+        return false;
+    }
     if (error == 0) {
         error = read_level_from_fd(fd, READ_TO_THE_END, grid, nullptr, &report);
         close_input(fd);
     }
     if (error != 0)
-        return {{RULE_UNREADABLE, NOWHERE,
-                 std::string("cannot be read: ") + std::strerror(error) +
-                     "; the editor would start from the default level"}};
-    if (!standard_input && fifo_gave_nothing(info, report))
-        return {{RULE_NO_WRITER, NOWHERE,
-                 "a FIFO no program writes: nothing to read, and the editor would start from the default "
-                 "level"}};
-    return judge_level(report, grid);
+        *findings = {{RULE_UNREADABLE, NOWHERE,
+                      std::string("cannot be read: ") + std::strerror(error) +
+                          "; the editor would start from the default level"}};
+    else if (!standard_input && fifo_gave_nothing(info, report))
+        *findings = {{RULE_NO_WRITER, NOWHERE,
+                      "a FIFO no program writes: nothing to read, and the editor would start from the "
+                      "default level"}};
+    else
+        *findings = judge_level(report, grid);
+    return true;
 }
 
-// What --check writes of one file or folder, in the format chosen. Tells
-// whether a finding counts.
+// What --check has found, for the line that ends it: each file judged,
+// and each folder that could not be read, is one of the files checked.
+struct CheckCount {
+    long errors;
+    long warnings;
+    long files_found; // with a finding
+    long files_checked;
+};
+
+// What --check writes of one file or folder, in the format chosen, the
+// files it has reached and what it has found. Tells whether a finding
+// counts.
 struct CheckOutput {
     const FormatEntry *format;
     bool strict;
+    bool colour;           // the findings in colour, where the format has it
     bool first;            // no finding written yet
     bool kept[RULE_COUNT]; // the rules whose findings are written and count
+    FilesSeen seen;
+    CheckCount count;
 };
 
 static bool write_findings(const std::string &path, const std::vector<Finding> &findings, CheckOutput *out)
 {
     bool counts = false;
+    bool written = false;
     for (const Finding &finding : findings) {
         if (!out->kept[finding.rule])
             continue;
-        write_output(out->format->finding(path, finding, out->first));
+        write_output(out->colour && out->format->coloured != nullptr
+                         ? out->format->coloured(path, finding)
+                         : out->format->finding(path, finding, out->first));
         out->first = false;
-        counts = counts || severity_of(finding) == SEVERITY_ERROR || out->strict;
+        written = true;
+        const bool error = severity_of(finding) == SEVERITY_ERROR;
+        (error ? out->count.errors : out->count.warnings)++;
+        counts = counts || error || out->strict;
     }
+    out->count.files_checked++;
+    out->count.files_found += written;
     return counts;
 }
 
@@ -183,22 +228,54 @@ static bool check_folder(const std::string &operand, CheckOutput *out)
 {
     FolderWalk walk;
     if (int error = start_walk(&walk, operand))
-        return write_findings(operand, {folder_not_read(error)}, out);
+        return !reached_before(&out->seen, AT_FDCWD, operand.c_str(), operand) &&
+               write_findings(operand, {folder_not_read(error)}, out);
     bool counts = false;
     for (WalkStep step = walk_on(&walk); step.reached != WALK_OVER; step = walk_on(&walk)) {
         std::vector<Finding> findings;
-        if (step.reached == WALK_LEVEL)
-            findings = judge_file(step.folder, step.name);
-        else if (step.reached == WALK_FOLDER_UNREAD)
+        if (step.reached == WALK_LEVEL) {
+            if (!judge_file(step.folder, step.name, walk.path, &out->seen, &findings))
+                continue;
+        } else if (step.reached == WALK_FOLDER_UNREAD) {
+            if (reached_before(&out->seen, step.folder, step.name, walk.path))
+                continue;
             findings = {folder_not_read(step.error)};
-        else
+        } else {
             findings = {{RULE_UNREADABLE_FOLDER, NOWHERE,
                          "lost while it was walked (moved, or no longer searchable): its levels not yet "
                          "reached were not checked"}};
+        }
         counts = write_findings(walk.path, findings, out) || counts;
     }
     end_walk(&walk);
     return counts;
+}
+
+// Whether the findings are written in colour: --color=always, or by
+// default where standard output is a terminal that shows colours, as the
+// editor's and --print's colour is decided (NO_COLOR set and not empty
+// puts it off).
+static bool findings_in_colour(const FormatEntry *choice)
+{
+    if (choice != nullptr && std::strcmp(choice->name, "auto") != 0)
+        return std::strcmp(choice->name, "always") == 0;
+    int setup_error = 0;
+    return isatty(STDOUT_FILENO) != 0 && setupterm(nullptr, STDOUT_FILENO, &setup_error) == OK &&
+           colour_in_use_here();
+}
+
+// "quorvella-edit: 2 errors and 1 warning in 2 of 5 files", "1 warning in
+// 1 file": what was found, in how many of the files checked.
+static std::string count_line(const CheckCount &count)
+{
+    std::string found = count.errors > 0 ? count_of(count.errors, "error") : "";
+    if (count.warnings > 0)
+        found += (found.empty() ? "" : " and ") + count_of(count.warnings, "warning");
+    const std::string files = count_of(count.files_checked, "file");
+    return "quorvella-edit: " + found + " in " +
+           (count.files_found == count.files_checked ? files
+                                                     : std::to_string(count.files_found) + " of " + files) +
+           "\n";
 }
 
 CommandResult run_check(const CommandEntry &command, const Arguments &arguments)
@@ -208,20 +285,32 @@ CommandResult run_check(const CommandEntry &command, const Arguments &arguments)
     if (CommandResult result = say_folders_without_levels(arguments.files))
         return result;
     const FormatEntry *chosen = args_get(arguments, "--format");
-    CheckOutput out{
-        chosen != nullptr ? chosen : &CHECK_FORMATS[0], args_has(arguments, "--strict"), true, {}};
+    CheckOutput out{chosen != nullptr ? chosen : &CHECK_FORMATS[0],
+                    args_has(arguments, "--strict"),
+                    findings_in_colour(args_get(arguments, "--color")),
+                    true,
+                    {},
+                    {},
+                    {}};
     choose_rules(arguments, out.kept);
     if (out.format->opening != nullptr)
         write_output(out.format->opening());
     bool counts = false;
     for (const std::string &operand : arguments.files) {
-        bool found = is_folder(operand)
-                         ? check_folder(operand, &out)
-                         : write_findings(operand, judge_file(AT_FDCWD, operand.c_str()), &out);
-        counts = found || counts;
+        std::vector<Finding> findings;
+        if (is_folder(operand))
+            counts = check_folder(operand, &out) || counts;
+        else if (judge_file(AT_FDCWD, operand.c_str(), operand, &out.seen, &findings))
+            counts = write_findings(operand, findings, &out) || counts;
     }
     if (out.format->closing != nullptr)
         write_output(out.format->closing(!out.first));
+    // The count comes last, after every finding, where both streams go to
+    // one place.
+    if (out.count.files_found > 0) {
+        flush_output();
+        std::fputs(count_line(out.count).c_str(), stderr);
+    }
     return counts ? COMMAND_FOUND : COMMAND_DONE;
 }
 
