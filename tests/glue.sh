@@ -8,6 +8,8 @@
 #   completion  bash, zsh and fish completion from an installed tree
 #   static      the static program of a release on a machine with no
 #               terminal descriptions
+#   release     the release workflow's job, run as the runner runs it on
+#               tag pushes to a scratch repository, and what it released
 # Usage: tests/glue.sh PART BUILD_FOLDER   (quorvella-edit built there)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
