@@ -124,7 +124,8 @@ def read_file_commands(path):
 
 def run_steps(steps, run):
     """Runs the steps in order; run has the context, the base environment,
-    the env every step gets, the default shell and the temporary folder."""
+    the env every step gets (as written, and as exported through
+    GITHUB_ENV), the default shell and the temporary folder."""
     temp = run["temp"]
     for step in steps:
         if "uses" in step:
@@ -135,12 +136,13 @@ def run_steps(steps, run):
         assert not unknown and "run" in step, f"run-action: a step this runner cannot run as GitHub would: {step}"
         shell = step.get("shell", run["shell"])
         assert shell, f"run-action: a step without a shell: {step}"
-        print(f"run-action: step '{step.get('name', step['run'])}'", file=sys.stderr)
+        label = step.get("name") or "Run " + step["run"].strip().split("\n")[0]
+        print(f"run-action: step '{label}'", file=sys.stderr)
         outputs = os.path.join(temp, "outputs")
         environment_file = os.path.join(temp, "environment")
         for path in (outputs, environment_file):
             open(path, "w").close()
-        env = dict(run["environment"], GITHUB_OUTPUT=outputs, GITHUB_ENV=environment_file)
+        env = dict(run["environment"], **run["exported"], GITHUB_OUTPUT=outputs, GITHUB_ENV=environment_file)
         for name, value in {**run["env"], **step.get("env", {})}.items():
             env[name] = substitute(value, run["context"])
         with tempfile.NamedTemporaryFile("w", suffix=".sh", dir=temp, delete=False) as script:
@@ -157,9 +159,9 @@ def run_steps(steps, run):
         os.unlink(script.name)
         for name, value in read_file_commands(outputs).items():
             run["context"][f"steps.{step.get('id')}.outputs.{name}"] = value
-        run["env"].update(read_file_commands(environment_file))
+        run["exported"].update(read_file_commands(environment_file))
         if status != 0:
-            print(f"run-action: step '{step.get('name')}' failed with status {status}", file=sys.stderr)
+            print(f"run-action: step '{label}' failed with status {status}", file=sys.stderr)
             return status
     return 0
 
@@ -189,7 +191,7 @@ def run_action(folder, arguments):
     # A composite action's steps name their shell: there is no default.
     return run_steps(action["runs"]["steps"], {
         "context": {"github.action_path": folder, **{f"inputs.{name}": value for name, value in inputs.items()}},
-        "environment": environment, "env": {}, "shell": None, "temp": temp})
+        "environment": environment, "env": {}, "exported": {}, "shell": None, "temp": temp})
 
 
 def run_workflow_job(path, job_name, arguments):
@@ -214,8 +216,8 @@ def run_workflow_job(path, job_name, arguments):
         shell = level.get("defaults", {}).get("run", {}).get("shell", shell)
     if "container" in job:
         print(f"run-action: the job's container is {job['container']}; here, this machine", file=sys.stderr)
-    return run_steps(job["steps"], {"context": context, "environment": environment, "env": env, "shell": shell,
-                                    "temp": temp})
+    return run_steps(job["steps"], {"context": context, "environment": environment, "env": env, "exported": {},
+                                    "shell": shell, "temp": temp})
 
 
 def main():
