@@ -9,14 +9,14 @@ GITHUB_OUTPUT) are put in, with GITHUB_ACTION_PATH, RUNNER_TEMP, RUNNER_OS,
 RUNNER_ARCH and the step's env set, in the caller's environment.
 
 A workflow's job: in the current folder, the workspace, with the step's
-shell (bash: as above; sh, the default in a container job: sh -e), the
-workflow's, the job's and the step's env, ${{ NAME }} and ${{ A || B }}
-put in from the values given (github.ref_name=v1.0.0, github.sha=...,
-github.token=..., secrets.NAME=...; a secret not given is empty, as on
-GitHub), and only the variables the runner sets: PATH and HOME as given,
-CI, GITHUB_ACTIONS, GITHUB_WORKSPACE, GITHUB_OUTPUT, GITHUB_ENV, RUNNER_*,
-and GITHUB_NAME for each github.NAME given but the token. Lines written
-to GITHUB_ENV are in the env of the steps after.
+shell (bash: as above; sh: sh -e; none: bash -e, or sh -e in a container
+job), the workflow's, the job's and the step's env, ${{ NAME }} and
+${{ A || B }} put in from the values given (github.ref_name=v1.0.0,
+github.sha=..., github.token=..., secrets.NAME=...; a secret not given
+is empty, as on GitHub), and only the variables the runner sets: PATH
+and HOME as given, CI, GITHUB_ACTIONS, GITHUB_WORKSPACE, GITHUB_OUTPUT,
+GITHUB_ENV, RUNNER_*, and GITHUB_NAME for each github.NAME given but the
+token. Lines written to GITHUB_ENV are in the env of the steps after.
 
 A step that uses another action (actions/cache, actions/checkout) is
 passed over: the runner's own actions are not here. Stops at the first
@@ -209,9 +209,9 @@ def run_workflow_job(path, job_name, arguments):
     env = {}
     for level in (workflow, job):
         env.update(level.get("env", {}))
-    # The runner cannot tell whether a container has bash, so a container
-    # job's steps run with sh unless they say otherwise.
-    shell = "sh" if "container" in job else "bash"
+    # A step that names no shell: bash -e (without pipefail), or sh in a
+    # container, where the runner cannot tell whether there is bash.
+    shell = "sh" if "container" in job else "bash -e {0}"
     for level in (workflow, job):
         shell = level.get("defaults", {}).get("run", {}).get("shell", shell)
     if "container" in job:
