@@ -251,6 +251,9 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--check sound; cat short >fifo & sleep 0.3; timeout 3 " QUORVELLA_EDIT
          " --check fifo; s=$?; kill $! 2>/dev/null; exit $s",
          0, "fifo:" + warnings + "fifo:" + ends, ""},
+        // A writer that holds the FIFO open and says nothing: the wait is said.
+        {"--check sound; sleep 1 >fifo & sleep 0.3; timeout 3 " QUORVELLA_EDIT " --check fifo 2>errors", 1,
+         "fifo" + no_writer, "quorvella-edit: waiting for fifo to be written (Ctrl-C ends the wait)\n"},
         // A folder it may not read, as another user: its levels are not
         // checked, and that is an error.
         {"--check sound; mkdir -p locked/in; mkfifo locked/f.lvl; cp short locked/a.lvl; chmod 0 locked/in; "

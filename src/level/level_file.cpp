@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 char level_path[LEVEL_PATH_SIZE];
@@ -226,6 +227,23 @@ int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo,
         *fd = -1;
     }
     return error;
+}
+
+bool fifo_is_silent(int fd, const struct stat &info)
+{
+    if (!S_ISFIFO(info.st_mode))
+        return false;
+    // tee copies from the FIFO without taking anything from it, and tells
+    // what a read would meet: no writer (0), a byte, or a writer with
+    // nothing to say (EAGAIN).
+    int probe[2];
+    if (pipe2(probe, O_CLOEXEC) != 0)
+        return false;
+    const bool writer_silent = tee(fd, probe[1], 1, SPLICE_F_NONBLOCK) == -1 && errno == EAGAIN;
+    close(probe[0]);
+    close(probe[1]);
+    struct pollfd ready = {fd, POLLIN, 0};
+    return writer_silent && poll(&ready, 1, 250) == 0;
 }
 
 bool fifo_gave_nothing(const struct stat &info, const ReadReport &report)

@@ -91,6 +91,11 @@ int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo 
 // with the descriptor closed and *fd -1.
 int keep_off_standard_streams(int *fd);
 
+// Whether a FIFO has had nothing to read for a quarter of a second: its
+// writer holds it open and says nothing, and whoever reads it says what
+// it waits for. Any other file is never silent.
+bool fifo_is_silent(int fd, const struct stat &info);
+
 // Whether a FIFO gave no byte at all: no program wrote it, and what it
 // holds is not known, so it was not read.
 bool fifo_gave_nothing(const struct stat &info, const ReadReport &report);

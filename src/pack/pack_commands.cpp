@@ -123,6 +123,15 @@ static bool reached_before(FilesSeen *seen, int folder, const char *name, const 
     return fstatat(folder, name, &info, 0) == 0 ? seen_before(seen, info) : name_seen_before(seen, path);
 }
 
+// A FIFO whose writer holds it open and says nothing: the wait for it is
+// said, never silent, and Ctrl-C ends it.
+static void say_when_waiting(int fd, const struct stat &info, const std::string &path)
+{
+    if (fifo_is_silent(fd, info))
+        std::fprintf(stderr, "quorvella-edit: waiting for %s to be written (Ctrl-C ends the wait)\n",
+                     printable(path).c_str());
+}
+
 // A level named on the command line (folder AT_FDCWD), or by its name in
 // the folder whose descriptor is given, judged in the one pass that reads
 // it, however long it is; false, and nothing judged, for a file reached
@@ -146,6 +155,7 @@ static bool judge_file(int folder, const char *name, const std::string &path, Fi
         return false;
     }
     if (error == 0) {
+        say_when_waiting(fd, info, path);
         error = read_level_from_fd(fd, READ_TO_THE_END, grid, nullptr, &report);
         close_input(fd);
     }
