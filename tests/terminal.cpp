@@ -24,6 +24,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The editor's cursor, over an empty cell.
+const Look CURSOR{'X', colour::BLUE, colour::YELLOW, false};
+
 int elapsed_ms(Clock::time_point since)
 {
     return static_cast<int>(
@@ -61,6 +64,11 @@ int colour_index(const VTermColor &colour, bool foreground)
         setenv("TERM", launch.term, 1);
     else
         unsetenv("TERM");
+    if (launch.file_size_limit > 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {launch.file_size_limit, launch.file_size_limit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
     if (launch.keyboard_at_eof) {
         int null = open("/dev/null", O_RDONLY);
         dup2(null, STDIN_FILENO);
@@ -206,11 +214,7 @@ bool EditorTerminal::wait_for(const std::function<bool()> &done, int timeout_ms)
 
 bool EditorTerminal::wait_for_cursor(int row, int col, int timeout_ms)
 {
-    return wait_for(
-        [&] {
-            return cell(row, col) == Look{'X', colour::BLUE, colour::YELLOW, false};
-        },
-        timeout_ms);
+    return wait_for([&] { return cell(row, col) == CURSOR; }, timeout_ms);
 }
 
 std::size_t EditorTerminal::pump(int ms)
@@ -261,11 +265,6 @@ void EditorTerminal::hang_up()
     master_ = -1;
 }
 
-void EditorTerminal::send_signal(int signal) const
-{
-    kill(pid_, signal);
-}
-
 double EditorTerminal::cpu_seconds() const
 {
     std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
@@ -292,11 +291,6 @@ bool EditorTerminal::in_normal_mode() const
     struct termios modes;
     return tcgetattr(master_, &modes) == 0 && (modes.c_lflag & ECHO) && (modes.c_lflag & ICANON) &&
            (modes.c_iflag & IXON);
-}
-
-void EditorTerminal::press(VTermKey key)
-{
-    vterm_keyboard_key(vterm_, key, VTERM_MOD_NONE);
 }
 
 Look EditorTerminal::look(int line, int col) const
@@ -399,7 +393,8 @@ bool EditorTerminal::matches_whole_repaint()
         wait_for([&] { return output_.size() > had; });
     }
     const std::vector<Look> repainted = whole_screen();
-    const bool blank = std::all_of(drawn.begin(), drawn.end(), [](const Look &shown) { return shown.ch == U' '; });
+    const bool blank =
+        std::all_of(drawn.begin(), drawn.end(), [](const Look &shown) { return shown.ch == U' '; });
     if (drawn == repainted && !blank)
         return true;
     std::ostringstream report;
