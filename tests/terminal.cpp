@@ -401,21 +401,17 @@ bool EditorTerminal::matches_whole_repaint()
     if (blank)
         report << "nothing on the screen\n";
     report << "the screen as drawn, then as a whole repaint draws it:\n";
-    for (const std::vector<Look> *screen : {&drawn, &repainted}) {
-        for (int line = 0; line < lines; line++) {
-            report << '|';
-            for (int col = 0; col < cols; col++) {
-                const Look &shown = (*screen)[static_cast<std::size_t>(line * cols + col)];
-                report << (shown.ch < 128 ? static_cast<char>(shown.ch) : '?');
-            }
-            report << "\n";
+    const auto width = static_cast<std::size_t>(cols);
+    for (const std::vector<Look> *screen : {&drawn, &repainted})
+        for (std::size_t at = 0; at < screen->size(); at++) {
+            const char32_t ch = (*screen)[at].ch;
+            report << (at % width == 0 ? "|" : "") << (ch < 128 ? static_cast<char>(ch) : '?')
+                   << (at % width == width - 1 ? "\n" : "");
         }
-    }
     for (std::size_t at = 0; at < drawn.size(); at++)
         if (!(drawn[at] == repainted[at])) {
-            report << "first difference, line " << at / static_cast<std::size_t>(cols) << " column "
-                   << at % static_cast<std::size_t>(cols) << ": " << drawn[at] << " drawn, " << repainted[at]
-                   << " repainted";
+            report << "first difference, line " << at / width << " column " << at % width << ": " << drawn[at]
+                   << " drawn, " << repainted[at] << " repainted";
             break;
         }
     ADD_FAILURE() << report.str();
