@@ -53,6 +53,11 @@ int colour_index(const VTermColor &colour, bool foreground)
         _exit(127);
     if (!launch.errors_on_terminal)
         dup2(errors_fd, STDERR_FILENO);
+    // Ctrl-C and Ctrl-\ as a shell in a terminal leaves them, whatever ran
+    // the tests: a shell's background job has them ignored, and the editor
+    // keeps them so.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGQUIT, SIG_DFL);
     // The user's settings would change what the editor does.
     unsetenv("ESCDELAY");
     unsetenv("NO_COLOR");
