@@ -578,6 +578,9 @@ std::vector<Script> saving_scripts()
     const std::string wide = "a\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2"
                              "\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2\u95a2";
     const std::string wide_end = " ..." + wide.substr(13) + ".save";
+    std::string bytes;
+    for (int i = 0; i < 20; i++)
+        bytes += "a\xe9";
 
     std::vector<std::vector<Step>> hostile;
     hostile.reserve(HOSTILE_NAMES.size() + 1);
@@ -639,13 +642,17 @@ std::vector<Script> saving_scripts()
         // its end. A 'q' while that notice still waits only shows it; the
         // next warns before anything is written over the file. Wide
         // characters whole, also across the legend's right edge (those the
-        // C library cannot measure: NoticesAndMessagesNameTheRealFile).
+        // C library cannot measure: NoticesAndMessagesNameTheRealFile), and
+        // a byte's escape whole where the name is cut.
         {"ALevelFileNotReadIsNamedAndWarnedOf",
          {{{SHELL, "ln -s " + name + " " + name}, {WRITE, name + ".save", "1"}},
           {{WRITE, name + ".save.1", "2"}, {SHELL, "touch -d @2000000000 " + name + ".save.1"}},
           {start({name}), {SHOWS, not_read}, {TYPE, "q"}, {SHOWS, newer}, {LINE, newer_end, "", 31}},
           {{TYPE, "q"}, {SHOWS, not_read_q}, {TYPE, "q"}, {SHOWS, not_saved}},
-          {{WRITE, wide + ".save", "1"}, start({wide}, Launch{}, 40, 41), {LINE, wide_end, "", 31}}}},
+          {{WRITE, wide + ".save", "1"}, start({wide}, Launch{}, 40, 41), {LINE, wide_end, "", 31}},
+          {{WRITE, bytes + ".save", "1"},
+           start({bytes}, Launch{}, 40, 41),
+           {LINE, " ...a\\xe9a\\xe9a\\xe9a\\xe9a\\xe9a\\xe9.save", "", 31}}}},
         // Each notice and message that names a file names the real one, as
         // the log writes it: the newer recovery copy at start-up (a character
         // the C library cannot measure shown escaped, whole; a byte of UTF-8
