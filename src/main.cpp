@@ -99,7 +99,8 @@ static std::string values_help()
     std::size_t longest = 0;
     for (const CommandEntry &command : COMMANDS)
         for (const OptionEntry &option : command.options)
-            for (const FormatEntry *value = option.values; value != nullptr && value->name != nullptr; value++)
+            for (const FormatEntry *value = option.values; value != nullptr && value->name != nullptr;
+                 value++)
                 longest = std::max(longest, std::strlen(value->name));
     std::string help;
     for (const CommandEntry &command : COMMANDS)
@@ -108,8 +109,8 @@ static std::string values_help()
                 continue;
             help += std::string("\n") + command.name + " " + option.name + "=\n";
             for (const FormatEntry *value = option.values; value->name != nullptr; value++)
-                help += "  " + std::string(value->name) + std::string(longest + 2 - std::strlen(value->name), ' ') +
-                        value->about + "\n";
+                help += "  " + std::string(value->name) +
+                        std::string(longest + 2 - std::strlen(value->name), ' ') + value->about + "\n";
         }
     return help;
 }

@@ -262,20 +262,21 @@ const FormatEntry CHECK_FORMATS[] = {
      nullptr, nullptr, nullptr, nullptr},
     {"json", "one JSON array: file, line, column, severity, rule, message", json_opening, json_finding,
      nullptr, json_closing, nullptr, nullptr},
-    {"sarif", "SARIF 2.1.0, for code scanning", sarif_opening, sarif_finding, nullptr, sarif_closing,
-     nullptr, nullptr},
+    {"sarif", "SARIF 2.1.0, for code scanning", sarif_opening, sarif_finding, nullptr, sarif_closing, nullptr,
+     nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 const FormatEntry PRINT_FORMATS[] = {
-    {"svg", "an SVG picture in the editor's colours", nullptr, nullptr, nullptr, nullptr, svg_picture, nullptr},
+    {"svg", "an SVG picture in the editor's colours", nullptr, nullptr, nullptr, nullptr, svg_picture,
+     nullptr},
     {"text", "the plain text, on a terminal too", nullptr, nullptr, nullptr, nullptr, text_picture, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 const FormatEntry RULES_FORMATS[] = {
-    {"text", "NAME SEVERITY MEANING, a rule a line (the default)", nullptr, nullptr, nullptr, nullptr, nullptr,
-     rules_text},
+    {"text", "NAME SEVERITY MEANING, a rule a line (the default)", nullptr, nullptr, nullptr, nullptr,
+     nullptr, rules_text},
     {"json", "one JSON array: rule, severity, description", nullptr, nullptr, nullptr, nullptr, nullptr,
      rules_json},
     {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
