@@ -251,10 +251,6 @@ bool fifo_gave_nothing(const struct stat &info, const ReadReport &report)
     return S_ISFIFO(info.st_mode) && report.end.offset == 0;
 }
 
-// The longest text a save writes: every number as long as a 32-bit one can
-// be, each with its space, a line end a row, and the '1'.
-constexpr std::size_t LONGEST_FORM = LEVEL_ROWS * (LEVEL_COLS * sizeof "-2147483648" + 1) + 1;
-
 // The place of the byte so many bytes into the text, which begins at start.
 static Place place_in(const char *text, std::size_t count, Place start)
 {
@@ -270,32 +266,37 @@ static Place place_in(const char *text, std::size_t count, Place start)
 }
 
 // Compares the text with what a save writes for the grid read from it,
-// and notes the first byte where they differ. A text cut short by a failed
-// read, the same as far as it goes, is no break of the form: what followed
-// it is unknown.
+// formatted into the room given, and notes the first byte where they
+// differ. A text cut short by a failed read, the same as far as it goes,
+// is no break of the form: what followed it is unknown.
 static void judge_form(const char *text, std::size_t size, int read_error, const Grid &grid, Place start,
-                       ReadReport *report)
+                       char *form, ReadReport *report)
 {
-    const std::string form = format_grid(grid);
+    const std::size_t form_size = format_grid_into(grid, form);
+    const std::size_t common = std::min(size, form_size);
+    // The commonest case, the same throughout, at the speed of memcmp.
     const std::size_t same =
-        static_cast<std::size_t>(std::mismatch(text, text + size, form.begin(), form.end()).first - text);
+        std::memcmp(text, form, common) == 0
+            ? common
+            : static_cast<std::size_t>(std::mismatch(text, text + common, form).first - text);
     if (same == size && read_error != 0) {
         report->error_after_grid = read_error;
         report->error_after_grid_at = place_in(text, same, start);
         return;
     }
-    if (same == size && size == form.size())
+    if (same == size && size == form_size)
         return;
     report->form_break = place_in(text, same, start);
     report->form_found = same < size ? static_cast<unsigned char>(text[same]) : EOF;
-    report->form_wanted = same < form.size() ? static_cast<unsigned char>(form[same]) : EOF;
+    report->form_wanted = same < form_size ? static_cast<unsigned char>(form[same]) : EOF;
 }
 
 // The text from where reading starts is in hand once read as far as the
 // chunk has room. A longer file is in no form a save writes, and its first
 // bytes are kept, since reading on replaces the chunk.
-void read_level(Input *input, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report)
+void read_level(LevelReading *reading, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report)
 {
+    Input *input = &reading->input;
     if (extent == READ_GRID) {
         read_grid(input, report, grid, pieces);
         return;
@@ -304,22 +305,25 @@ void read_level(Input *input, ReadExtent extent, Grid &grid, Position *pieces, R
     const bool whole = whole_in_hand(input);
     const char *text = input->next;
     std::size_t size = static_cast<std::size_t>(input->end - input->next);
-    std::string kept;
     if (!whole) {
-        kept.assign(text, std::min(size, LONGEST_FORM + 1));
-        text = kept.data();
-        size = kept.size();
+        size = std::min(size, sizeof reading->head);
+        std::memcpy(reading->head, text, size);
+        text = reading->head;
     }
     read_grid(input, report, grid, pieces);
     if (report->error == 0 && !level_loses_text(*report))
-        judge_form(text, size, input->error, grid, start, report);
+        judge_form(text, size, input->error, grid, start, reading->form, report);
 }
 
-int read_level_from_fd(int fd, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report)
+int read_level_from_fd(int fd, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report,
+                       LevelReading *reading)
 {
-    Input input;
-    input_from_fd(&input, fd);
-    read_level(&input, extent, grid, pieces, report);
+    if (reading == nullptr) {
+        LevelReading own;
+        return read_level_from_fd(fd, extent, grid, pieces, report, &own);
+    }
+    input_from_fd(&reading->input, fd);
+    read_level(reading, extent, grid, pieces, report);
     return report->error;
 }
 
@@ -345,20 +349,56 @@ LevelLoad load_level()
 
 // ---- Writing -------------------------------------------------------------
 
-std::string format_grid(const Grid &grid)
+// A code's number in decimal and the space after it, as a save writes
+// them: a cell of a known code costs a copy of four bytes.
+struct CodeText {
+    char bytes[4];
+    int size;
+};
+static_assert(CODE_COUNT <= 1000, "a code's digits and its space fit four bytes");
+
+struct CodeTexts {
+    CodeText of[CODE_COUNT];
+};
+
+static constexpr CodeTexts make_code_texts()
 {
-    std::string text(LONGEST_FORM, '\0');
-    char *at = text.data();
+    CodeTexts texts{};
+    for (int code = 0; code < CODE_COUNT; code++) {
+        CodeText &text = texts.of[code];
+        for (int power = code >= 100 ? 100 : code >= 10 ? 10 : 1; power > 0; power /= 10)
+            text.bytes[text.size++] = static_cast<char>('0' + code / power % 10);
+        text.bytes[text.size++] = ' ';
+    }
+    return texts;
+}
+
+static constexpr CodeTexts CODE_TEXTS = make_code_texts();
+
+std::size_t format_grid_into(const Grid &grid, char *text)
+{
+    char *at = text;
     for (const auto &row : grid) {
         for (std::int32_t cell : row) {
-            at = std::to_chars(at, text.data() + text.size(), cell).ptr;
-            *at++ = ' ';
+            if (is_known_code(cell)) {
+                // Four bytes whatever the code's size: the room has twelve a cell.
+                std::memcpy(at, CODE_TEXTS.of[cell].bytes, sizeof CODE_TEXTS.of[cell].bytes);
+                at += CODE_TEXTS.of[cell].size;
+            } else {
+                at = std::to_chars(at, text + LONGEST_FORM, cell).ptr;
+                *at++ = ' ';
+            }
         }
         *at++ = '\n';
     }
     *at++ = '1';
-    text.resize(static_cast<std::size_t>(at - text.data()));
-    return text;
+    return static_cast<std::size_t>(at - text);
+}
+
+std::string format_grid(const Grid &grid)
+{
+    char text[LONGEST_FORM];
+    return std::string(text, format_grid_into(grid, text));
 }
 
 int write_level_file(const char *path, const Grid &grid, FileLeft *left)

@@ -134,11 +134,11 @@ static void say_when_waiting(int fd, const struct stat &info, const std::string 
 
 // A level named on the command line (folder AT_FDCWD), or by its name in
 // the folder whose descriptor is given, judged in the one pass that reads
-// it, however long it is; false, and nothing judged, for a file reached
-// before. A FIFO is not waited for: one that no program writes gives
-// nothing at once.
+// it, however long it is, through the reading kept from the level before;
+// false, and nothing judged, for a file reached before. A FIFO is not
+// waited for: one that no program writes gives nothing at once.
 static bool judge_file(int folder, const char *name, const std::string &path, FilesSeen *seen,
-                       std::vector<Finding> *findings)
+                       LevelReading *reading, std::vector<Finding> *findings)
 {
     const bool standard_input = folder == AT_FDCWD && std::strcmp(name, "-") == 0;
     int fd = STDIN_FILENO;
@@ -156,7 +156,7 @@ static bool judge_file(int folder, const char *name, const std::string &path, Fi
     }
     if (error == 0) {
         say_when_waiting(fd, info, path);
-        error = read_level_from_fd(fd, READ_TO_THE_END, grid, nullptr, &report);
+        error = read_level_from_fd(fd, READ_TO_THE_END, grid, nullptr, &report, reading);
         close_input(fd);
     }
     if (error != 0)
@@ -233,8 +233,9 @@ static Finding folder_not_read(int error)
 
 // The level files under a folder, at any depth, each folder's entries in
 // the order of their names' bytes: every entry named *.lvl that is not a
-// folder. Tells whether a finding counts.
-static bool check_folder(const std::string &operand, CheckOutput *out)
+// folder, each read through the reading given. Tells whether a finding
+// counts.
+static bool check_folder(const std::string &operand, CheckOutput *out, LevelReading *reading)
 {
     FolderWalk walk;
     if (int error = start_walk(&walk, operand))
@@ -244,7 +245,7 @@ static bool check_folder(const std::string &operand, CheckOutput *out)
     for (WalkStep step = walk_on(&walk); step.reached != WALK_OVER; step = walk_on(&walk)) {
         std::vector<Finding> findings;
         if (step.reached == WALK_LEVEL) {
-            if (!judge_file(step.folder, step.name, walk.path, &out->seen, &findings))
+            if (!judge_file(step.folder, step.name, walk.path, &out->seen, reading, &findings))
                 continue;
         } else if (step.reached == WALK_FOLDER_UNREAD) {
             if (reached_before(&out->seen, step.folder, step.name, walk.path))
@@ -306,11 +307,12 @@ CommandResult run_check(const CommandEntry &command, const Arguments &arguments)
     if (out.format->opening != nullptr)
         write_output(out.format->opening());
     bool counts = false;
+    LevelReading reading;
     for (const std::string &operand : arguments.files) {
         std::vector<Finding> findings;
         if (is_folder(operand))
-            counts = check_folder(operand, &out) || counts;
-        else if (judge_file(AT_FDCWD, operand.c_str(), operand, &out.seen, &findings))
+            counts = check_folder(operand, &out, &reading) || counts;
+        else if (judge_file(AT_FDCWD, operand.c_str(), operand, &out.seen, &reading, &findings))
             counts = write_findings(operand, findings, &out) || counts;
     }
     if (out.format->closing != nullptr)
