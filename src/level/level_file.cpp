@@ -97,12 +97,10 @@ static NumberRead read_number(Input *input, std::int32_t *value, Place *start, b
     return NUMBER;
 }
 
-// Nothing met yet.
+// Nothing met yet. The cells' places are written as the cells are read,
+// NOWHERE for those left empty, so that each is written once.
 static void start_report(ReadReport *report)
 {
-    for (auto &row : report->cells)
-        for (Place &cell : row)
-            cell = NOWHERE;
     report->stuck = NOWHERE;
     report->stuck_byte = 0;
     report->stuck_cell = Position{0, 0};
@@ -133,32 +131,119 @@ static void note_stop(const Input *input, ReadReport *report, NumberRead read, c
     }
 }
 
-static void read_grid(Input *input, ReadReport *report, Grid &grid, Position *pieces)
+// The cells from the one given on are left empty: no number stands there.
+static void leave_empty(ReadReport *report, int row, int col)
 {
-    empty_grid(grid, pieces);
-    start_report(report);
+    for (; row < LEVEL_ROWS; row++, col = 0)
+        for (; col < LEVEL_COLS; col++)
+            report->cells[row][col] = NOWHERE;
+}
+
+// The common text at the speed of memory, straight from the chunk in hand:
+// the cells of a row each after a space, a line end, both or neither, with
+// a number of at most nine digits (none clamped). A run of cells that are
+// each a space and a digit alone, by far the commonest, is found first,
+// then noted, so that no cell waits for the one before it. Reads from the
+// column given on, and returns the first column it left, none of whose text
+// it took, to read_number, which reads any text; LEVEL_COLS once the row is
+// read.
+static int read_row_in_hand(Input *input, Place *places, std::int32_t *codes, int col)
+{
+    const char *const first = input->next;
+    const char *const end = input->end;
+    const long first_offset = input->offset;
+    const char *at = first;
+    long line = input->line;
+    long line_start = input->line_start;
+    for (;;) {
+        // Where each digit ends is known only where its next byte is in hand.
+        const char *const last = at + std::max(0L, std::min(end - at - 2, 2L * (LEVEL_COLS - col)));
+        const char *next = at;
+        while (next < last && next[0] == ' ' && is_digit(next[1]))
+            next += 2;
+        // The last digit is no number alone where another follows it.
+        if (next > at && is_digit(next[0]))
+            next -= 2;
+        Place digit = {first_offset + (at - first) + 1, line, first_offset + (at - first) - line_start + 2};
+        for (; at < next; at += 2, col++) {
+            places[col] = digit;
+            codes[col] = at[1] - '0';
+            digit.offset += 2;
+            digit.column += 2;
+        }
+        // Room to look without a bound: two blanks, a sign, ten digits.
+        if (col == LEVEL_COLS || end - at < 16)
+            break;
+        const char *number = at + (*at == ' ');
+        const bool line_end = *number == '\n';
+        number += line_end;
+        const bool negative = *number == '-';
+        const char *digits = number + (negative || *number == '+');
+        const char *after = digits;
+        std::int32_t magnitude = 0;
+        for (; after - digits < 10 && is_digit(*after); after++)
+            magnitude = magnitude * 10 + (*after - '0');
+        if (after == digits || after - digits > 9)
+            break;
+        const long offset = first_offset + (number - first);
+        if (line_end) {
+            line++;
+            line_start = offset;
+        }
+        places[col] = Place{offset, line, offset - line_start + 1};
+        codes[col] = negative ? -magnitude : magnitude;
+        at = after;
+        col++;
+    }
+    input->offset = first_offset + (at - first);
+    input->next = at;
+    input->line = line;
+    input->line_start = line_start;
+    return col;
+}
+
+// The cells in reading order, each with its place, until the grid is full
+// or reading stops; a cell not read is left empty.
+static void read_cells(Input *input, ReadReport *report, Grid &grid)
+{
     for (int row = 0; row < LEVEL_ROWS; row++) {
         for (int col = 0; col < LEVEL_COLS; col++) {
+            col = read_row_in_hand(input, report->cells[row], grid[row], col);
+            if (col == LEVEL_COLS)
+                break;
             std::int32_t value = 0;
             Place start = NOWHERE;
             bool clamped = false;
             NumberRead read = read_number(input, &value, &start, &clamped);
             if (read == NO_NUMBER || read == NO_MORE) {
                 note_stop(input, report, read, start, row, col);
+                leave_empty(report, row, col);
                 return;
             }
             if (read == LONE_SIGN) {
                 report->lone_signs.push_back(start);
+                report->cells[row][col] = NOWHERE;
                 continue;
             }
             report->cells[row][col] = start;
             grid[row][col] = value;
             if (clamped)
                 report->clamped.push_back(Position{row, col});
-            if (is_piece(value) && pieces != nullptr)
-                pieces[value - CELL_PIECE_5] = Position{row, col};
         }
     }
+}
+
+static void read_grid(Input *input, ReadReport *report, Grid &grid, Position *pieces)
+{
+    empty_grid(grid, pieces);
+    start_report(report);
+    read_cells(input, report, grid);
+    // Each piece where it was read last: the last in reading order, which
+    // is the grid's; a piece not read stays where empty_grid put it.
+    for (int row = 0; pieces != nullptr && row < LEVEL_ROWS; row++)
+        for (int col = 0; col < LEVEL_COLS; col++)
+            if (is_piece(grid[row][col]))
+                pieces[grid[row][col] - CELL_PIECE_5] = Position{row, col};
 }
 
 bool level_loses_text(const ReadReport &report)
