@@ -100,15 +100,26 @@ static bool folder_has_levels(const std::string &folder)
     return any;
 }
 
+// Which operands are folders, each asked once: a question is a system call.
+static std::vector<bool> folders_among(const std::vector<std::string> &operands)
+{
+    std::vector<bool> folders;
+    folders.reserve(operands.size());
+    for (const std::string &operand : operands)
+        folders.push_back(is_folder(operand));
+    return folders;
+}
+
 // A folder with nothing to judge is said, and then nothing is judged.
 // Returns COMMAND_DONE, or COMMAND_FAILED once such a folder is said.
-static CommandResult say_folders_without_levels(const std::vector<std::string> &operands)
+static CommandResult say_folders_without_levels(const std::vector<std::string> &operands,
+                                                const std::vector<bool> &folders)
 {
     CommandResult result = COMMAND_DONE;
-    for (const std::string &operand : operands)
-        if (is_folder(operand) && !folder_has_levels(operand)) {
+    for (std::size_t at = 0; at < operands.size(); at++)
+        if (folders[at] && !folder_has_levels(operands[at])) {
             std::fprintf(stderr, "quorvella-edit: no level file (*.lvl) in the folder %s\n",
-                         printable(operand).c_str());
+                         printable(operands[at]).c_str());
             result = COMMAND_FAILED;
         }
     return result;
@@ -293,7 +304,8 @@ CommandResult run_check(const CommandEntry &command, const Arguments &arguments)
 {
     if (names_standard_input_twice(arguments.files))
         return usage_error(command, "standard input (-) named twice");
-    if (CommandResult result = say_folders_without_levels(arguments.files))
+    const std::vector<bool> folders = folders_among(arguments.files);
+    if (CommandResult result = say_folders_without_levels(arguments.files, folders))
         return result;
     const FormatEntry *chosen = args_get(arguments, "--format");
     CheckOutput out{chosen != nullptr ? chosen : &CHECK_FORMATS[0],
@@ -308,9 +320,10 @@ CommandResult run_check(const CommandEntry &command, const Arguments &arguments)
         write_output(out.format->opening());
     bool counts = false;
     LevelReading reading;
-    for (const std::string &operand : arguments.files) {
+    for (std::size_t at = 0; at < arguments.files.size(); at++) {
+        const std::string &operand = arguments.files[at];
         std::vector<Finding> findings;
-        if (is_folder(operand))
+        if (folders[at])
             counts = check_folder(operand, &out, &reading) || counts;
         else if (judge_file(AT_FDCWD, operand.c_str(), operand, &out.seen, &reading, &findings))
             counts = write_findings(operand, findings, &out) || counts;
