@@ -185,6 +185,10 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--print - <short", 0, short_picture, ""},
         {"--print missing", 1, "", "cannot read missing: No such file or directory"},
         {"--print fifo & sleep 0.3; timeout 3 sh -c 'cat short >fifo'; wait $!", 0, short_picture, ""},
+        // A number cut by the end of a read is read on from the next.
+        {"--check sound; (printf '0 0 0 0 0 0 0 0 0 0 '; sleep 0.3; printf '0 1'; sleep 0.3; printf 2) "
+         "| " QUORVELLA_EDIT " --print -",
+         0, std::string(11, ' ') + "?" + std::string(16, ' ') + "\n" + empty_rows, ""},
         {"--print --format= short", 2, "", "--format needs a format (svg|text)"},
         {"--print short --format", 2, "", "--format needs a format (svg|text)"},
         {"--print --x short", 2, "", "unknown option --x"},

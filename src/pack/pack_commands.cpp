@@ -100,15 +100,26 @@ static bool folder_has_levels(const std::string &folder)
     return any;
 }
 
+// Which operands are folders, each asked once: a question is a system call.
+static std::vector<bool> folders_among(const std::vector<std::string> &operands)
+{
+    std::vector<bool> folders;
+    folders.reserve(operands.size());
+    for (const std::string &operand : operands)
+        folders.push_back(is_folder(operand));
+    return folders;
+}
+
 // A folder with nothing to judge is said, and then nothing is judged.
 // Returns COMMAND_DONE, or COMMAND_FAILED once such a folder is said.
-static CommandResult say_folders_without_levels(const std::vector<std::string> &operands)
+static CommandResult say_folders_without_levels(const std::vector<std::string> &operands,
+                                                const std::vector<bool> &folders)
 {
     CommandResult result = COMMAND_DONE;
-    for (const std::string &operand : operands)
-        if (is_folder(operand) && !folder_has_levels(operand)) {
+    for (std::size_t at = 0; at < operands.size(); at++)
+        if (folders[at] && !folder_has_levels(operands[at])) {
             std::fprintf(stderr, "quorvella-edit: no level file (*.lvl) in the folder %s\n",
-                         printable(operand).c_str());
+                         printable(operands[at]).c_str());
             result = COMMAND_FAILED;
         }
     return result;
@@ -134,11 +145,11 @@ static void say_when_waiting(int fd, const struct stat &info, const std::string 
 
 // A level named on the command line (folder AT_FDCWD), or by its name in
 // the folder whose descriptor is given, judged in the one pass that reads
-// it, however long it is; false, and nothing judged, for a file reached
-// before. A FIFO is not waited for: one that no program writes gives
-// nothing at once.
+// it, however long it is, through the reading kept from the level before;
+// false, and nothing judged, for a file reached before. A FIFO is not
+// waited for: one that no program writes gives nothing at once.
 static bool judge_file(int folder, const char *name, const std::string &path, FilesSeen *seen,
-                       std::vector<Finding> *findings)
+                       LevelReading *reading, std::vector<Finding> *findings)
 {
     const bool standard_input = folder == AT_FDCWD && std::strcmp(name, "-") == 0;
     int fd = STDIN_FILENO;
@@ -156,7 +167,7 @@ static bool judge_file(int folder, const char *name, const std::string &path, Fi
     }
     if (error == 0) {
         say_when_waiting(fd, info, path);
-        error = read_level_from_fd(fd, READ_TO_THE_END, grid, nullptr, &report);
+        error = read_level_from_fd(fd, READ_TO_THE_END, grid, nullptr, &report, reading);
         close_input(fd);
     }
     if (error != 0)
@@ -233,8 +244,9 @@ static Finding folder_not_read(int error)
 
 // The level files under a folder, at any depth, each folder's entries in
 // the order of their names' bytes: every entry named *.lvl that is not a
-// folder. Tells whether a finding counts.
-static bool check_folder(const std::string &operand, CheckOutput *out)
+// folder, each read through the reading given. Tells whether a finding
+// counts.
+static bool check_folder(const std::string &operand, CheckOutput *out, LevelReading *reading)
 {
     FolderWalk walk;
     if (int error = start_walk(&walk, operand))
@@ -244,7 +256,7 @@ static bool check_folder(const std::string &operand, CheckOutput *out)
     for (WalkStep step = walk_on(&walk); step.reached != WALK_OVER; step = walk_on(&walk)) {
         std::vector<Finding> findings;
         if (step.reached == WALK_LEVEL) {
-            if (!judge_file(step.folder, step.name, walk.path, &out->seen, &findings))
+            if (!judge_file(step.folder, step.name, walk.path, &out->seen, reading, &findings))
                 continue;
         } else if (step.reached == WALK_FOLDER_UNREAD) {
             if (reached_before(&out->seen, step.folder, step.name, walk.path))
@@ -292,7 +304,8 @@ CommandResult run_check(const CommandEntry &command, const Arguments &arguments)
 {
     if (names_standard_input_twice(arguments.files))
         return usage_error(command, "standard input (-) named twice");
-    if (CommandResult result = say_folders_without_levels(arguments.files))
+    const std::vector<bool> folders = folders_among(arguments.files);
+    if (CommandResult result = say_folders_without_levels(arguments.files, folders))
         return result;
     const FormatEntry *chosen = args_get(arguments, "--format");
     CheckOutput out{chosen != nullptr ? chosen : &CHECK_FORMATS[0],
@@ -306,11 +319,13 @@ CommandResult run_check(const CommandEntry &command, const Arguments &arguments)
     if (out.format->opening != nullptr)
         write_output(out.format->opening());
     bool counts = false;
-    for (const std::string &operand : arguments.files) {
+    LevelReading reading;
+    for (std::size_t at = 0; at < arguments.files.size(); at++) {
+        const std::string &operand = arguments.files[at];
         std::vector<Finding> findings;
-        if (is_folder(operand))
-            counts = check_folder(operand, &out) || counts;
-        else if (judge_file(AT_FDCWD, operand.c_str(), operand, &out.seen, &findings))
+        if (folders[at])
+            counts = check_folder(operand, &out, &reading) || counts;
+        else if (judge_file(AT_FDCWD, operand.c_str(), operand, &out.seen, &reading, &findings))
             counts = write_findings(operand, findings, &out) || counts;
     }
     if (out.format->closing != nullptr)
