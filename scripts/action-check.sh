@@ -6,7 +6,10 @@
 # PATH:LINE:COLUMN, printed while the runner takes no command, so that no
 # level's name can forge one; then an annotation on its real file, and a
 # row of the step's summary. Fails on an error, and with
-# QUORVELLA_STRICT=true on a warning too.
+# QUORVELLA_STRICT=true on a warning too. QUORVELLA_IGNORE and
+# QUORVELLA_SELECT name rules, separated by commas, blanks or line ends:
+# those whose findings are left out, and those whose findings alone are
+# kept.
 set -euo pipefail
 edit=${QUORVELLA_EDIT:-${RUNNER_TEMP:-/tmp}/quorvella-edit-build/quorvella-edit}
 
@@ -22,6 +25,30 @@ case "${QUORVELLA_STRICT:-false}" in
     false) strict=() ;;
     *) say error "strict is true or false, not ${QUORVELLA_STRICT}"; exit 2 ;;
 esac
+
+# Each rule the input ignore or select names, as --ignore=RULE or
+# --select=RULE in rule_options; a name that is no rule's ends the step.
+mapfile -t rules < <("$edit" --rules | cut -d' ' -f1)
+declare -A is_rule=()
+for rule in "${rules[@]}"; do is_rule[=$rule]=1; done
+rule_options=()
+take_rules() {
+    local input=$1 name
+    set -f
+    # shellcheck disable=SC2086 # split on commas, blanks and line ends, no globbing
+    set -- ${2//,/ }
+    set +f
+    for name in "$@"; do
+        if [ -z "${is_rule[=$name]-}" ]; then
+            local IFS=,
+            say error "$input names no rule $name (the rules: ${rules[*]})"
+            exit 2
+        fi
+        rule_options+=("--$input=$name")
+    done
+}
+take_rules ignore "${QUORVELLA_IGNORE-}"
+take_rules select "${QUORVELLA_SELECT-}"
 
 # The words a pattern stands for once bash has expanded its braces, and
 # nothing else: every other character is quoted for eval, so that no
@@ -71,7 +98,7 @@ done
 token=quorvella-$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
 echo "::stop-commands::$token"
 status=0
-"$edit" --check "${strict[@]}" -- "${files[@]}" || status=$?
+"$edit" --check "${strict[@]}" "${rule_options[@]}" -- "${files[@]}" || status=$?
 echo "::$token::"
 [ "$status" -le 1 ] || say error "quorvella-edit --check could not judge the levels (status $status)"
 
@@ -79,7 +106,7 @@ echo "::$token::"
 # escapes in its properties.
 annotations=$(mktemp)
 trap 'rm -f "$annotations"' EXIT
-"$edit" --check --format=github "${strict[@]}" -- "${files[@]}" >"$annotations" || true
+"$edit" --check --format=github "${strict[@]}" "${rule_options[@]}" -- "${files[@]}" >"$annotations" || true
 cat "$annotations"
 
 # A name as a Markdown code span: no link, emphasis or HTML is read in it.

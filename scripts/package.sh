@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds the release, installs it into a staging folder, checks the manual
-# page, builds the Debian package, checks what it holds, and has lintian
-# judge it: any error or warning fails.
+# Checks that the places that name the version agree, builds the release,
+# installs it into a staging folder, checks the manual page, builds the
+# Debian package, checks what it holds, and has lintian judge it: any
+# error or warning fails.
 # Usage: scripts/package.sh   (the .deb lands in build/package/)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# One version in the program, its manual and its changelog, or no package.
+bash "$root/scripts/version.sh" >/dev/null
 . "$root/scripts/packages.sh"
 build_packages
 ensure_packages "${BUILD_PACKAGES[@]}" dpkg-dev file binutils groff-base man-db lintian

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tries the glue a level pack uses as its users would (the CTest tests
-# labelled glue: the GitHub Action, the pre-commit hooks, bash completion),
-# in the build scripts/test.sh made, after installing what they need.
+# labelled glue: the GitHub Action, the release workflow, the pre-commit
+# hooks, completion, the static program), in the build scripts/test.sh
+# made, after installing what they need.
 # Usage: scripts/test-glue.sh
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

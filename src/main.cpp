@@ -20,6 +20,7 @@
 static CommandResult print_help(const CommandEntry &, const Arguments &);
 static CommandResult print_version(const CommandEntry &, const Arguments &);
 static CommandResult print_commands(const CommandEntry &, const Arguments &);
+static CommandResult print_rules(const CommandEntry &, const Arguments &arguments);
 
 // Every command, as its usage names it; the editor itself is the row with
 // no name.
@@ -28,12 +29,18 @@ static const CommandEntry COMMANDS[] = {
     {"--check",
      nullptr,
      "LEVEL_FILE|FOLDER...",
-     {{"--strict", nullptr}, {"--fix", nullptr}, {"--format", CHECK_FORMATS}},
+     {{"--strict", nullptr, false},
+      {"--format", CHECK_FORMATS, false},
+      {"--color", COLOUR_CHOICES, false},
+      {"--ignore", nullptr, true},
+      {"--select", nullptr, true},
+      {"--fix", nullptr, false}},
      AT_LEAST_ONE_FILE,
      run_check},
-    {"--print", nullptr, "LEVEL_FILE", {{"--format", PRINT_FORMATS}}, 1, run_print},
+    {"--print", nullptr, "LEVEL_FILE", {{"--format", PRINT_FORMATS, false}}, 1, run_print},
     {"--diff", nullptr, "OLD_LEVEL NEW_LEVEL", {}, 2, run_diff},
     {"--from-text", nullptr, "PICTURE LEVEL_FILE", {}, 2, run_from_text},
+    {"--rules", nullptr, "", {{"--format", RULES_FORMATS, false}}, 0, print_rules},
     {"--help", "-h", "", {}, ARGUMENTS_IGNORED, print_help},
     {"--version", "-V", "", {}, ARGUMENTS_IGNORED, print_version},
     {"--commands", nullptr, "", {}, ARGUMENTS_IGNORED, print_commands},
@@ -70,12 +77,16 @@ static const char *const ABOUT_COMMANDS =
     "\n"
     "--check judges level files without a terminal, a folder as every *.lvl file\n"
     "under it: status 1 when any has an error (with --strict, any finding).\n"
+    "Each finding has a rule: --ignore=RULE,... leaves those rules' findings\n"
+    "out, --select=RULE,... keeps only theirs; either may come again.\n"
     "--check --fix rewrites, as a save does, each level whose only finding is\n"
-    "own-form, and says so on standard error.\n"
+    "own-form (whatever --ignore and --select leave out), and says so on\n"
+    "standard error.\n"
     "--print draws a level on standard output, as plain text into a pipe.\n"
     "--diff writes one line per cell that differs: row R, column C: OLD -> NEW;\n"
     "status 0 when none does, 1 when one does.\n"
     "--from-text writes LEVEL_FILE from a picture in --print's plain text.\n"
+    "--rules lists the rules: name, severity and what each means.\n"
     "--commands lists the commands, their options and values, for shells.\n"
     "A file named - is standard input (standard output as --from-text's\n"
     "LEVEL_FILE; ./- is a file named -); -- ends the options.\n"
@@ -92,7 +103,8 @@ static std::string values_help()
     std::size_t longest = 0;
     for (const CommandEntry &command : COMMANDS)
         for (const OptionEntry &option : command.options)
-            for (const FormatEntry *value = option.values; value != nullptr && value->name != nullptr; value++)
+            for (const FormatEntry *value = option.values; value != nullptr && value->name != nullptr;
+                 value++)
                 longest = std::max(longest, std::strlen(value->name));
     std::string help;
     for (const CommandEntry &command : COMMANDS)
@@ -101,8 +113,8 @@ static std::string values_help()
                 continue;
             help += std::string("\n") + command.name + " " + option.name + "=\n";
             for (const FormatEntry *value = option.values; value->name != nullptr; value++)
-                help += "  " + std::string(value->name) + std::string(longest + 2 - std::strlen(value->name), ' ') +
-                        value->about + "\n";
+                help += "  " + std::string(value->name) +
+                        std::string(longest + 2 - std::strlen(value->name), ' ') + value->about + "\n";
         }
     return help;
 }
@@ -118,6 +130,13 @@ static CommandResult print_commands(const CommandEntry &, const Arguments &)
     for (const CommandEntry &command : COMMANDS)
         if (command.run != nullptr)
             write_output(listing_of(command));
+    return COMMAND_DONE;
+}
+
+static CommandResult print_rules(const CommandEntry &, const Arguments &arguments)
+{
+    const FormatEntry *chosen = args_get(arguments, "--format");
+    write_output((chosen != nullptr ? chosen : &RULES_FORMATS[0])->rule_list());
     return COMMAND_DONE;
 }
 

@@ -47,11 +47,11 @@ TEST(FuzzCorpus, EveryOneByteChangeOfALevelIsJudgedAsItIsLoaded)
         }
         changed.push_back(std::string(level).erase(at, 1));
         for (const std::string &text : changed) {
-            Input input;
-            input_from_text(&input, text.data(), text.size());
+            LevelReading reading;
+            input_from_text(&reading.input, text.data(), text.size());
             Grid loaded;
             ReadReport report;
-            read_level(&input, READ_GRID, loaded, nullptr, &report);
+            read_level(&reading, READ_GRID, loaded, nullptr, &report);
             ASSERT_EQ(check_form(reinterpret_cast<const std::uint8_t *>(text.data()), text.size(), loaded),
                       "")
                 << "a change at " << at;

@@ -117,20 +117,20 @@ void check_a_pack(int files)
             level << (cell * 7 + i) % 5 << (cell % 28 == 27 ? " \n" : " ");
         level << '1';
     }
-    auto best_ms = [](const std::string &command) {
-        double best = 1e9;
-        for (int run = 0; run < 3; run++) {
+    // Side by side: each run of --check right before one of cat, the best
+    // of two runs each.
+    const std::string commands[] = {"\"" QUORVELLA_EDIT "\" --check pack/*.lvl >/dev/null",
+                                    "cat pack/*.lvl >/dev/null"};
+    double best[2] = {1e9, 1e9};
+    for (int run = 0; run < 2; run++)
+        for (int at = 0; at < 2; at++) {
             Clock::time_point start = Clock::now();
-            if (std::system(command.c_str()) < 0)
-                return -1.0;
-            best = std::min(best, ms_since(start));
+            if (std::system(commands[at].c_str()) < 0)
+                return;
+            best[at] = std::min(best[at], ms_since(start));
         }
-        return best;
-    };
-    double check = best_ms("\"" QUORVELLA_EDIT "\" --check pack/*.lvl >/dev/null");
-    double cat = best_ms("cat pack/*.lvl >/dev/null");
-    std::printf("--check over %d levels: %.0f ms (floor: cat over them, %.0f ms; %.2f times)\n", files, check,
-                cat, check / cat);
+    std::printf("--check over %d levels, best of two: %.0f ms (floor: cat over them, %.0f ms; %.2f times)\n",
+                files, best[0], best[1], best[0] / best[1]);
 }
 
 // A figure of /proc/PID/FILE: the number after the key, or the first.

@@ -33,7 +33,8 @@ TEST(LevelCheck, EachFindingWithItsPlace)
     const std::string corners =
         with_line(with_line(sound, 1, "12 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 99999999999 "),
                   29, "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 -99999999999 -3 ");
-    // The pieces missing, after a stop, are one finding.
+    // The pieces missing, after a stop, are one finding about the whole
+    // file, at 1:1 among the others by line and column.
     const std::string no_piece = "1:1: error: pieces 5, 6, 7, 8 and 9 are missing [pieces-missing]";
     const struct {
         std::string text;
@@ -41,12 +42,12 @@ TEST(LevelCheck, EachFindingWithItsPlace)
     } cases[] = {
         {sound, {}},
         {with_line(sound, 3, "1 0 5 0 5 0 7 0 8 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 "),
-         {"3:9: error: piece 5 again: a piece may stand only once [piece-twice]",
-          "1:1: error: piece 6 is missing [pieces-missing]"}},
+         {"1:1: error: piece 6 is missing [pieces-missing]",
+          "3:9: error: piece 5 again: a piece may stand only once [piece-twice]"}},
         {with_line(sound, 4, "1 0 0 0 0 x 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 "),
-         {"4:11: error: no number begins with 'x': reading stops, and the cells from row 4, column 6 on are "
-          "left empty [not-a-number]",
-          "1:1: error: piece 9 is missing [pieces-missing]"}},
+         {"1:1: error: piece 9 is missing [pieces-missing]",
+          "4:11: error: no number begins with 'x': reading stops, and the cells from row 4, column 6 on are "
+          "left empty [not-a-number]"}},
         {with_line(sound, 2, "1 -9999999999 - 12 -3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 "),
          {"2:3: error: number beyond 32 bits, clamped to -2147483648 [beyond-32-bits]",
           "2:15: warning: sign with no digit after it: its cell is left empty [lone-sign]",
@@ -67,10 +68,9 @@ TEST(LevelCheck, EachFindingWithItsPlace)
           no_piece}},
         // A lone sign takes only its own cell: reading stops at the next one.
         {"- 1 x",
-         {"1:1: warning: sign with no digit after it: its cell is left empty [lone-sign]",
+         {"1:1: warning: sign with no digit after it: its cell is left empty [lone-sign]", no_piece,
           "1:5: error: no number begins with 'x': reading stops, and the cells from row 1, column 3 on are "
-          "left empty [not-a-number]",
-          no_piece}},
+          "left empty [not-a-number]"}},
         {"",
          {"1:1: warning: the file ends after 0 numbers: the last 812 cells are left empty [short-file]",
           no_piece}},
@@ -81,8 +81,8 @@ TEST(LevelCheck, EachFindingWithItsPlace)
         {lines_before(sound, 29) + last_line_short,
          {"29:55: warning: the file ends after 811 numbers: the last cell is left empty [short-file]"}},
         {"\n\t5",
-         {"2:3: warning: the file ends after 1 number: the last 811 cells are left empty [short-file]",
-          "1:1: error: pieces 6, 7, 8 and 9 are missing [pieces-missing]"}},
+         {"1:1: error: pieces 6, 7, 8 and 9 are missing [pieces-missing]",
+          "2:3: warning: the file ends after 1 number: the last 811 cells are left empty [short-file]"}},
         // Judged whole, however long: past 16 MiB of blanks, a sound level
         // or a letter that stops reading.
         {std::string(17 << 20, ' ') + sound,

@@ -153,14 +153,16 @@ TEST_F(LevelFile, WhatTheReaderTakes)
 
 TEST_F(LevelFile, TheLastCopyOfAPieceIsItsPosition)
 {
-    std::string text = repeated("0", 30) + "5 " + repeated("0", 40) + "5 9 ";
+    std::string text = "0 0 0 7 " + repeated("0", 26) + "5 " + repeated("0", 40) + "5 9 ";
     load_text(text);
     EXPECT_EQ(level_grid[1][2], CELL_PIECE_5);
     EXPECT_EQ(level_grid[2][15], CELL_PIECE_5);
-    // Pieces 5 and 9 where they were read last; 6, absent, at the first cell.
+    // Pieces 5 and 9 where they were read last, 7 in the first row; 6,
+    // absent, at the first cell.
     EXPECT_EQ((std::vector<int>{piece_positions[0].row, piece_positions[0].col, piece_positions[4].row,
-                                piece_positions[4].col, piece_positions[1].row, piece_positions[1].col}),
-              (std::vector<int>{2, 15, 2, 16, 0, 0}));
+                                piece_positions[4].col, piece_positions[2].row, piece_positions[2].col,
+                                piece_positions[1].row, piece_positions[1].col}),
+              (std::vector<int>{2, 15, 2, 16, 0, 3, 0, 0}));
 }
 
 TEST_F(LevelFile, EndlessAndSilentFilesLoadAtOnce)

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <iomanip>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,7 @@ TEST_F(PackCommands, WithoutATerminal)
     write_file("spaced", "  " + sound.substr(0, 200) + "\r\n" + sound.substr(200));
     write_file("damaged", with_line(sound, 29, "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 x "));
     write_file("bad", "?");
+    write_file("late", std::string(14, '\n') + "  x");
     ASSERT_EQ(mkdir("pack", 0700) | mkdir("pack/sub", 0700) | mkdir("pack/sub/empty", 0700), 0);
     write_file("pack/x.lvl", "1 5 6 7 8 9 12");
     write_file("pack/sub/y.lvl", "1 5 6 7 8 9 12");
@@ -88,10 +91,10 @@ TEST_F(PackCommands, WithoutATerminal)
         " --check deep 2>/dev/null & sleep 0.5; mv " +
         moved + " deep/m; wait $!";
     const std::string bad = deep + "/bad.lvl:1:";
-    const std::string deep_damaged = bad +
-                                     "3: error: no number begins with 'x': reading stops, and the cells "
-                                     "from row 1, column 2 on are left empty [not-a-number]\n" +
-                                     bad + "1: error: pieces 5, 6, 7, 8 and 9 are missing [pieces-missing]\n";
+    const std::string deep_damaged =
+        bad + "1: error: pieces 5, 6, 7, 8 and 9 are missing [pieces-missing]\n" + bad +
+        "3: error: no number begins with 'x': reading stops, and the cells "
+        "from row 1, column 2 on are left empty [not-a-number]\n";
     std::string empty_rows;
     for (int row = 1; row < 29; row++)
         empty_rows += std::string(28, ' ') + "\n";
@@ -105,25 +108,67 @@ TEST_F(PackCommands, WithoutATerminal)
     } runs[] = {
         {"--check sound - <sound", 0, "", ""},
         {"--check", 2, "",
-         "Usage: quorvella-edit --check [--strict] [--fix] [--format=gcc|github|json|sarif] [--] "
+         "Usage: quorvella-edit --check [--strict] [--format=gcc|github|json|sarif] "
+         "[--color=auto|always|never] [--ignore=RULE,...] [--select=RULE,...] [--fix] [--] "
          "LEVEL_FILE|FOLDER..."},
-        {"--check short sound", 0, "short:" + warnings + "short:" + ends, ""},
-        {"--check --strict short sound", 1, "short:" + warnings + "short:" + ends, ""},
-        {"--check sound missing", 1, "missing:" + unread, ""},
-        {"--check - <short", 0, "-:" + warnings + "-:" + ends, ""},
-        {"--check -- --strict", 1, "--strict:" + unread, ""},
-        {"--check --format github short", 0,
+        // The findings on standard output; last on standard error, what
+        // they come to.
+        {"--check short sound", 0, "short:" + warnings + "short:" + ends,
+         "quorvella-edit: 2 warnings in 1 of 2 files\n"},
+        {"--check --strict short sound", 1, "short:" + warnings + "short:" + ends,
+         "2 warnings in 1 of 2 files"},
+        {"--check sound missing", 1, "missing:" + unread, "quorvella-edit: 1 error in 1 of 2 files\n"},
+        {"--check - <short", 0, "-:" + warnings + "-:" + ends, "quorvella-edit: 2 warnings in 1 file\n"},
+        {"--check -- --strict", 1, "--strict:" + unread, "quorvella-edit: 1 error in 1 file\n"},
+        // Rules chosen by name: those ignored neither written nor counted.
+        {"--check --strict --ignore=unknown-code --ignore short-file short", 0, "", ""},
+        {"--check --select=short-file,unreadable --select=unknown-code --ignore=unknown-code short missing",
+         1, "short:" + ends + "missing:" + unread, "quorvella-edit: 1 error and 1 warning in 2 files\n"},
+        {"--check --ignore=own-form,nope sound", 2, "", "unknown rule nope (unreadable|no-writer|"},
+        {"--check --select=own-form, sound", 2, "", "--select needs a rule (unreadable|"},
+        {"--rules | sed -n 1p; " QUORVELLA_EDIT " --rules --format=json | sed -n 13p", 0,
+         "unreadable         error    The file cannot be opened or read whole.\n"
+         "  {\"rule\": \"own-form\", \"severity\": \"warning\", \"description\": "
+         "\"Not in the editor's own form: a save would rewrite it.\"},\n",
+         ""},
+        {"--rules x", 2, "", "wrong number of files\nUsage: quorvella-edit --rules [--format=text|json]\n"},
+        {"--check short 2>&1", 0,
+         "short:" + warnings + "short:" + ends + "quorvella-edit: 2 warnings in 1 file\n", ""},
+        // Each file's findings by line and column, those about the whole
+        // file at 1:1; the files in the order named, each judged once
+        // however often it is reached: by its name, another name, its
+        // folder.
+        {"--check late short ./short pack/x.lvl pack missing missing", 1,
+         "late:1:1: error: pieces 5, 6, 7, 8 and 9 are missing [pieces-missing]\nlate:15:3: error: no number "
+         "begins with 'x': reading stops, and the cells from row 1, column 1 on are left empty "
+         "[not-a-number]\nshort:" +
+             warnings + "short:" + ends + "pack/x.lvl:" + warnings + "pack/x.lvl:" + ends +
+             "pack/sub/y.lvl:" + warnings + "pack/sub/y.lvl:" + ends + "missing:" + unread,
+         "quorvella-edit: 3 errors and 6 warnings in 5 files\n"},
+        // gcc's colours where asked for, and only in gcc's form.
+        {"--check --color=always short missing", 1,
+         "\033[1mshort:1:13:\033[m \033[1;35mwarning:\033[m code 12 has no meaning (0 to 9) [unknown-code]\n"
+         "\033[1mshort:1:15:\033[m \033[1;35mwarning:\033[m the file ends after 7 numbers: the last 805 "
+         "cells are left empty [short-file]\n\033[1mmissing:1:1:\033[m \033[1;31merror:\033[m " +
+             unread.substr(12),
+         "1 error and 2 warnings in 2 files"},
+        {"--check sound; mkdir many; yes 1 5 6 7 8 9 12 | head -n 100 | split -l 1 "
+         "--additional-suffix=.lvl - many/; " QUORVELLA_EDIT
+         " --check many many/aa.lvl many 2>errors >/dev/null; s=$?; rm -r many; exit $s",
+         0, "", "quorvella-edit: 200 warnings in 100 files\n"},
+        {"--check --color=red short", 2, "", "unknown color red (auto|always|never)"},
+        {"--check --format github --color=always short", 0,
          "::warning file=short,line=1,col=13,title=unknown-code::code 12 has no meaning (0 to 9)\n"
          "::warning file=short,line=1,col=15,title=short-file::the file ends after 7 numbers: the last 805 "
          "cells are left empty\n",
-         ""},
+         "2 warnings in 1 file"},
         {"--check - - <sound", 2, "", "standard input (-) named twice"},
         // Standard input closed is "-" closed, whatever else is open; a read
         // that fails once the whole level is in is no level unread.
         {"--check sound - <&-", 1,
          "-:1:1: error: cannot be read: Bad file descriptor; the editor would start from the default level "
          "[unreadable]\n",
-         ""},
+         "1 error in 1 of 2 files"},
         {"--diff sound - <&-", 2, "", "cannot read -: Bad file descriptor"},
         {"--check sound; ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -P sound -e trace=read -e "
          "inject=read:error=EIO:when=2 " QUORVELLA_EDIT " --check sound 2>/dev/null",
@@ -134,13 +179,17 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--check - <.", 1,
          "-:1:1: error: cannot be read: Is a directory; the editor would start from the default level "
          "[unreadable]\n",
-         ""},
+         "1 error in 1 file"},
         {"--check --format=xml sound", 2, "", "unknown format xml"},
         {"--check --bogus sound", 2, "", "unknown option --bogus"},
         {"--print short", 0, short_picture, ""},
         {"--print - <short", 0, short_picture, ""},
         {"--print missing", 1, "", "cannot read missing: No such file or directory"},
         {"--print fifo & sleep 0.3; timeout 3 sh -c 'cat short >fifo'; wait $!", 0, short_picture, ""},
+        // A number cut by the end of a read is read on from the next.
+        {"--check sound; (printf '0 0 0 0 0 0 0 0 0 0 '; sleep 0.3; printf '0 1'; sleep 0.3; printf 2) "
+         "| " QUORVELLA_EDIT " --print -",
+         0, std::string(11, ' ') + "?" + std::string(16, ' ') + "\n" + empty_rows, ""},
         {"--print --format= short", 2, "", "--format needs a format (svg|text)"},
         {"--print short --format", 2, "", "--format needs a format (svg|text)"},
         {"--print --x short", 2, "", "unknown option --x"},
@@ -168,14 +217,14 @@ TEST_F(PackCommands, WithoutATerminal)
          "\"rule\": \"unreadable\", \"message\": \"cannot be read: No such file or directory; the editor "
          "would start from the default level\"}\n"
          "]\n",
-         ""},
+         "1 error and 2 warnings in 2 files"},
         // A folder is the level files under it, at any depth, by their
         // names; what is not named *.lvl is no level, a link to a folder is
         // not followed.
         {"--check pack", 0,
          "pack/sub/y.lvl:" + warnings + "pack/sub/y.lvl:" + ends + "pack/x.lvl:" + warnings +
              "pack/x.lvl:" + ends,
-         ""},
+         "4 warnings in 2 files"},
         {"--check pack/sub/ pack/sub/empty", 2, "", "no level file (*.lvl) in the folder pack/sub/empty\n"},
         {"--print pack", 1, "", "cannot read pack: Is a directory (only --check takes a folder)"},
         {"-h | head -n 1", 0, "Usage: quorvella-edit [--] LEVEL_FILE\n", ""},
@@ -205,7 +254,21 @@ TEST_F(PackCommands, WithoutATerminal)
          "are left empty [not-a-number]\nr:1:1: warning: not in the editor's own form, so a save would "
          "rewrite it: a space where it writes '1' [own-form]\nr:1:1: error: cannot be rewritten: Permission "
          "denied; it is as it was [fix-failed]\n",
-         ""},
+         "quorvella-edit: 2 errors and 1 warning in 2 files\n"},
+        // What is judged for --fix is every finding found, whatever the
+        // rules chosen leave out; a level fixed is neither written nor
+        // counted, but is a file checked.
+        {"--check sound; (cat busy; echo) >b; cp b b0; " QUORVELLA_EDIT
+         " --check --fix --select=own-form b 2>errors; s=$?; cmp b b0 && rm b b0 && exit $s",
+         0,
+         "b:30:2: warning: not in the editor's own form, so a save would rewrite it: a line end where it "
+         "writes the end of the file [own-form]\n",
+         "quorvella-edit: 1 warning in 1 file\n"},
+        {"--check sound; (cat sound; echo) >n; " QUORVELLA_EDIT
+         " --check --fix --ignore=unknown-code n short missing 2>errors; s=$?; cmp n sound && rm n && exit "
+         "$s",
+         1, "short:" + ends + "missing:" + unread,
+         "Fixed: n\nquorvella-edit: 1 error and 1 warning in 2 of 3 files\n"},
         // It rewrites a level whose findings are all own-form as a save does:
         // CR LF through a link that stays a link, a newline at the end in a
         // folder.
@@ -225,11 +288,15 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--check sound; cat short >fifo & sleep 0.3; timeout 3 " QUORVELLA_EDIT
          " --check fifo; s=$?; kill $! 2>/dev/null; exit $s",
          0, "fifo:" + warnings + "fifo:" + ends, ""},
+        // A writer that holds the FIFO open and says nothing: the wait is said.
+        {"--check sound; sleep 1 >fifo & sleep 0.3; timeout 3 " QUORVELLA_EDIT " --check fifo 2>errors", 1,
+         "fifo" + no_writer, "quorvella-edit: waiting for fifo to be written (Ctrl-C ends the wait)\n"},
         // A folder it may not read, as another user: its levels are not
         // checked, and that is an error.
         {"--check sound; mkdir -p locked/in; mkfifo locked/f.lvl; cp short locked/a.lvl; chmod 0 locked/in; "
          "chmod 711 .; u=; [ $(id -u) = 0 ] && u='setpriv --reuid=65534 --regid=65534 --clear-groups'; "
-         "timeout 3 $u " QUORVELLA_EDIT " --check locked; s=$?; chmod 700 locked/in; rm -r locked; exit $s",
+         "timeout 3 $u " QUORVELLA_EDIT
+         " --check locked locked/in; s=$?; chmod 700 locked/in; rm -r locked; exit $s",
          1,
          "locked/a.lvl:" + warnings + "locked/a.lvl:" + ends + "locked/f.lvl" + no_writer +
              "locked/in:1:1: error: cannot be read: Permission denied; its levels were not checked "
@@ -276,13 +343,13 @@ TEST_F(PackCommands, WithoutATerminal)
             0);
         EXPECT_EQ(level == std::string("-") ? output : read_file("-"), sound) << level;
     }
-    EXPECT_EQ(files_in_folder(), 15u) << "nothing else written";
+    EXPECT_EQ(files_in_folder(), 16u) << "nothing else written";
 
     // A reader that goes away ends a command quietly, by SIGPIPE, as it
     // ends cat, also where SIGPIPE was ignored and a long write fails.
     for (const char *command :
-         {"bash -c '" QUORVELLA_EDIT " --check $(yes short | head -n 3000) 2>errors | head -c 1 >/dev/null; "
-          "exit ${PIPESTATUS[0]}'",
+         {"bash -c 'mkdir many; yes 1 5 6 7 8 9 12 | head -n 1000 | split -l 1 --additional-suffix=.lvl "
+          "- many/; " QUORVELLA_EDIT " --check many 2>errors | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}'",
           "bash -c 'trap \"\" PIPE; (sleep 0.3; exec " QUORVELLA_EDIT
           " --print --format=svg busy 2>errors) | true; exit ${PIPESTATUS[0]}'"}) {
         int status = std::system(command);
@@ -358,6 +425,57 @@ TEST_F(PackCommands, EveryOutputNamesTheRealFile)
         EXPECT_NE(errors.find("Fixed: pack/" + row.printed + "\n"), std::string::npos) << errors;
 }
 
+// The manual's FINDINGS as its reader sees them, an entry a line: "NAME
+// (SEVERITY): WORDS". Of roff, what that section uses: .TP before each
+// entry's heading, the words of .B with blanks between, those of .BR
+// without, and \- for a hyphen.
+std::string manual_findings()
+{
+    std::istringstream manual(read_file(QUORVELLA_SOURCE "/doc/quorvella-edit.6"));
+    std::string findings;
+    bool in_findings = false;
+    bool heading = false;
+    for (std::string line; std::getline(manual, line);) {
+        in_findings = line.rfind(".SH", 0) == 0 ? line == ".SH FINDINGS" : in_findings;
+        if (in_findings && line == ".TP") {
+            findings += findings.empty() ? "" : "\n";
+            heading = true;
+            continue;
+        }
+        if (!in_findings || (findings.empty() && !heading))
+            continue;
+        std::istringstream args(line);
+        std::string macro;
+        std::string words = line;
+        if (line.rfind(".B", 0) == 0 && args >> macro)
+            for (words.clear(); args >> std::quoted(line);)
+                words += (words.empty() || macro == ".BR" ? "" : " ") + line;
+        for (std::size_t at; (at = words.find("\\-")) != std::string::npos;)
+            words.erase(at, 1);
+        findings += (heading ? "" : " ") + words + (heading ? ":" : "");
+        heading = false;
+    }
+    return findings + "\n";
+}
+
+// The manual's FINDINGS says what the table of rules says: each rule, its
+// severity, and the words that SARIF's help gives.
+TEST_F(PackCommands, TheManualListsEachRule)
+{
+    std::string listed;
+    std::string errors;
+    run_without_terminal("--rules --format=json >rules.json; " QUORVELLA_EDIT
+                         " --check --format=sarif - </dev/null | python3 -c '"
+                         R"py(
+import json, sys
+rules = json.load(open("rules.json"))
+helps = json.load(sys.stdin)["runs"][0]["tool"]["driver"]["rules"]
+for rule, help in zip(rules, helps):
+    print(rule["rule"] + " (" + rule["severity"] + "): " + help["help"]["text"])')py",
+                         &listed, &errors);
+    EXPECT_EQ(listed, manual_findings());
+}
+
 // Standard input on a terminal ends at the first Ctrl-D, as with cat; the
 // plain text is had on a terminal too.
 TEST_F(PackCommands, OnATerminal)
@@ -379,6 +497,21 @@ TEST_F(PackCommands, OnATerminal)
         term.send("\x04");
         EXPECT_EQ(term.wait_exit(), read.status) << read.args[0];
         EXPECT_NE(term.output().find(read.says), std::string::npos) << read.args[0] << ": " << term.output();
+    }
+    // Findings in gcc's colours, unless NO_COLOR is set or --color=never.
+    const std::string plain = "sound:30:2: warning: not in the editor's own form";
+    const struct {
+        std::string option;
+        Launch launch;
+        std::string says;
+    } checks[] = {{"--", Launch{}, "\033[1msound:30:2:\033[m \033[1;35mwarning:\033[m not in"},
+                  {"--color=auto", with_environment({"NO_COLOR=1"}), plain},
+                  {"--color=never", Launch{}, plain}};
+    write_file("sound", default_level_text() + "\n");
+    for (const auto &check : checks) {
+        EditorTerminal term({"--check", check.option, "sound"}, 40, 80, check.launch);
+        EXPECT_EQ(term.wait_exit(), 0) << check.says;
+        EXPECT_NE(term.output().find(check.says), std::string::npos) << check.says << ": " << term.output();
     }
 }
 

@@ -24,6 +24,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The editor's cursor, over an empty cell.
+const Look CURSOR{'X', colour::BLUE, colour::YELLOW, false};
+
 int elapsed_ms(Clock::time_point since)
 {
     return static_cast<int>(
@@ -50,6 +53,11 @@ int colour_index(const VTermColor &colour, bool foreground)
         _exit(127);
     if (!launch.errors_on_terminal)
         dup2(errors_fd, STDERR_FILENO);
+    // Ctrl-C and Ctrl-\ as a shell in a terminal leaves them, whatever ran
+    // the tests: a shell's background job has them ignored, and the editor
+    // keeps them so.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGQUIT, SIG_DFL);
     // The user's settings would change what the editor does.
     unsetenv("ESCDELAY");
     unsetenv("NO_COLOR");
@@ -61,6 +69,11 @@ int colour_index(const VTermColor &colour, bool foreground)
         setenv("TERM", launch.term, 1);
     else
         unsetenv("TERM");
+    if (launch.file_size_limit > 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {launch.file_size_limit, launch.file_size_limit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
     if (launch.keyboard_at_eof) {
         int null = open("/dev/null", O_RDONLY);
         dup2(null, STDIN_FILENO);
@@ -206,11 +219,7 @@ bool EditorTerminal::wait_for(const std::function<bool()> &done, int timeout_ms)
 
 bool EditorTerminal::wait_for_cursor(int row, int col, int timeout_ms)
 {
-    return wait_for(
-        [&] {
-            return cell(row, col) == Look{'X', colour::BLUE, colour::YELLOW, false};
-        },
-        timeout_ms);
+    return wait_for([&] { return cell(row, col) == CURSOR; }, timeout_ms);
 }
 
 std::size_t EditorTerminal::pump(int ms)
@@ -261,11 +270,6 @@ void EditorTerminal::hang_up()
     master_ = -1;
 }
 
-void EditorTerminal::send_signal(int signal) const
-{
-    kill(pid_, signal);
-}
-
 double EditorTerminal::cpu_seconds() const
 {
     std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
@@ -292,11 +296,6 @@ bool EditorTerminal::in_normal_mode() const
     struct termios modes;
     return tcgetattr(master_, &modes) == 0 && (modes.c_lflag & ECHO) && (modes.c_lflag & ICANON) &&
            (modes.c_iflag & IXON);
-}
-
-void EditorTerminal::press(VTermKey key)
-{
-    vterm_keyboard_key(vterm_, key, VTERM_MOD_NONE);
 }
 
 Look EditorTerminal::look(int line, int col) const
@@ -399,28 +398,25 @@ bool EditorTerminal::matches_whole_repaint()
         wait_for([&] { return output_.size() > had; });
     }
     const std::vector<Look> repainted = whole_screen();
-    const bool blank = std::all_of(drawn.begin(), drawn.end(), [](const Look &shown) { return shown.ch == U' '; });
+    const bool blank =
+        std::all_of(drawn.begin(), drawn.end(), [](const Look &shown) { return shown.ch == U' '; });
     if (drawn == repainted && !blank)
         return true;
     std::ostringstream report;
     if (blank)
         report << "nothing on the screen\n";
     report << "the screen as drawn, then as a whole repaint draws it:\n";
-    for (const std::vector<Look> *screen : {&drawn, &repainted}) {
-        for (int line = 0; line < lines; line++) {
-            report << '|';
-            for (int col = 0; col < cols; col++) {
-                const Look &shown = (*screen)[static_cast<std::size_t>(line * cols + col)];
-                report << (shown.ch < 128 ? static_cast<char>(shown.ch) : '?');
-            }
-            report << "\n";
+    const auto width = static_cast<std::size_t>(cols);
+    for (const std::vector<Look> *screen : {&drawn, &repainted})
+        for (std::size_t at = 0; at < screen->size(); at++) {
+            const char32_t ch = (*screen)[at].ch;
+            report << (at % width == 0 ? "|" : "") << (ch < 128 ? static_cast<char>(ch) : '?')
+                   << (at % width == width - 1 ? "\n" : "");
         }
-    }
     for (std::size_t at = 0; at < drawn.size(); at++)
         if (!(drawn[at] == repainted[at])) {
-            report << "first difference, line " << at / static_cast<std::size_t>(cols) << " column "
-                   << at % static_cast<std::size_t>(cols) << ": " << drawn[at] << " drawn, " << repainted[at]
-                   << " repainted";
+            report << "first difference, line " << at / width << " column " << at % width << ": " << drawn[at]
+                   << " drawn, " << repainted[at] << " repainted";
             break;
         }
     ADD_FAILURE() << report.str();

@@ -12,6 +12,8 @@
 
 #include "test_files.hpp"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <vterm.h>
 
@@ -41,6 +43,7 @@ struct Launch {
     std::vector<std::string> environment = {}; // NAME=value, set for the editor alone
     std::string program = {};                  // another program in its place, for comparison
     std::string typed_ahead = {};              // keys in the terminal before the editor starts
+    rlim_t file_size_limit = 0;                // RLIMIT_FSIZE, SIGXFSZ ignored; 0: as the tests have it
 };
 
 // The usual terminal with settings for the editor alone.
@@ -74,7 +77,7 @@ class EditorTerminal {
 
     // Keys as a terminal sends them, keypad mode included.
     void type(const std::string &text);
-    void press(VTermKey key);
+    void press(VTermKey key) { vterm_keyboard_key(vterm_, key, VTERM_MOD_NONE); }
     // Bytes exactly as given, in one write: a burst of keys.
     void send(const std::string &bytes);
 
@@ -106,7 +109,7 @@ class EditorTerminal {
     void resize(int lines, int cols);
     // Closes the terminal, as when its window is closed.
     void hang_up();
-    void send_signal(int signal) const;
+    void send_signal(int signal) const { kill(pid_, signal); }
     pid_t pid() const { return pid_; }
     // Processor time the editor has used so far, in seconds.
     double cpu_seconds() const;

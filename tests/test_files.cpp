@@ -89,8 +89,9 @@ Picture lines_of(const std::string &text)
     return lines;
 }
 
-std::string level_of(const Picture &picture, char under_cursor)
+std::string level_of(const std::string &picture_text, char under_cursor)
 {
+    const Picture picture = lines_of(picture_text);
     const std::string letters = " #.*=5678C";
     std::vector<int> cells;
     for (std::size_t row = 1; row <= 29; row++)

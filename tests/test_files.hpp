@@ -34,10 +34,11 @@ std::string with_line(const std::string &text, int line, const std::string &repl
 // the text a screen line, so that R"(... starts with the blank line 0.
 using Picture = std::vector<std::string>;
 Picture lines_of(const std::string &text);
-// The level file of the level a picture shows as the screen does: grid row
-// R on the picture's line R + 1, column C at its column C + 1, each cell
-// one of " #.*=5678C". An 'X' is the cursor, over the cell given.
-std::string level_of(const Picture &picture, char under_cursor = ' ');
+// The level file of the level a picture, written as text, shows as the
+// screen does: grid row R on the picture's line R + 1, column C at its
+// column C + 1, each cell one of " #.*=5678C". An 'X' is the cursor, over
+// the cell given.
+std::string level_of(const std::string &picture_text, char under_cursor = ' ');
 
 // Names that every output naming a file must name as they are: characters
 // in UTF-8 of several scripts (with bytes from 0x80 to 0x9F, no control

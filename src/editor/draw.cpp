@@ -5,6 +5,7 @@
 #include "looks/looks.hpp"
 #include "looks/printable.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cuchar>
@@ -199,9 +200,21 @@ static std::string measurable(const std::string &text)
     return shown;
 }
 
+// An escape that stands for a byte or a character of a name ("\xe9",
+// "\u2028", a backslash's "\\"), whole: a cut inside it would name
+// another file.
+static Character escape_at(const std::string &text, std::size_t at)
+{
+    const char kind = at + 1 < text.size() ? text[at + 1] : '\\';
+    const std::size_t length = kind == 'x' ? 4 : kind == 'u' ? 6 : kind == 'U' ? 10 : 2;
+    const std::size_t bytes = std::min(length, text.size() - at);
+    return Character{bytes, bytes, true};
+}
+
 // The offset of each character's start, and the text's end, with the
 // columns taken up to there. A mark of no width (a combining accent) stays
-// with the character before it, so that no cut parts them.
+// with the character before it, so that no cut parts them, and an escape
+// is one piece.
 struct Boundary {
     std::size_t at;
     std::size_t columns;
@@ -213,7 +226,7 @@ static std::vector<Boundary> boundaries_of(const std::string &text)
     std::size_t at = 0;
     std::size_t columns = 0;
     while (at < text.size()) {
-        Character next = character_at(text, at);
+        Character next = text[at] == '\\' ? escape_at(text, at) : character_at(text, at);
         at += next.bytes;
         columns += next.columns;
         for (Character mark; at < text.size() && (mark = character_at(text, at)).columns == 0;)

@@ -20,7 +20,6 @@
 #include <unistd.h>
 
 // How long a FIFO's writer may say nothing before the editor says it waits.
-constexpr int FIFO_PATIENCE_MS = 250;
 
 static void take_level_path(const char *path)
 {
@@ -42,8 +41,7 @@ static void say_when_waiting_for_fifo()
     int fd = open(level_path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd == -1)
         return;
-    struct pollfd ready = {fd, POLLIN, 0};
-    if (poll(&ready, 1, FIFO_PATIENCE_MS) == 0)
+    if (fifo_is_silent(fd, info))
         std::fprintf(stderr, "quorvella-edit: waiting for %s to be written (Ctrl-C ends the wait)\n",
                      printable(level_path).c_str());
     close(fd);

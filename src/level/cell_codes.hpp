@@ -140,9 +140,11 @@ constexpr bool is_known_code(std::int32_t code)
     return code >= 0 && code < CODE_COUNT;
 }
 
+// The codes from CELL_PIECE_5 on, one after another, as the table's
+// unique rows are.
 constexpr bool is_piece(std::int32_t code)
 {
-    return is_known_code(code) && CELL_CODES[code].unique;
+    return code >= CELL_PIECE_5 && code < CELL_PIECE_5 + PIECE_COUNT;
 }
 
 #endif

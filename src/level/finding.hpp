@@ -45,9 +45,17 @@ enum Rule {
 struct RuleEntry {
     const char *name; // "not-a-number": short, stable, lower case and hyphens
     Severity severity;
-    const char *about; // one line: what it means
+    const char *about; // one sentence: what it means
+    // The manual's words under FINDINGS: what it means, and what to do
+    // about it. What is typed as it stands (a command, an option, a code)
+    // is in backquotes, as Markdown writes code.
+    const char *meaning;
+    const char *remedy;
 };
 extern const RuleEntry RULES[RULE_COUNT];
+
+// The rule of that name; RULE_COUNT where none has it.
+Rule rule_named(const std::string &name);
 
 struct Finding {
     Rule rule;

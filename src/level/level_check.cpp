@@ -28,6 +28,16 @@ static bool was_clamped(const ReadReport &report, int row, int col)
     return false;
 }
 
+// How many codes of a row have no meaning, or, where pieces, are pieces: a
+// glance that spares most rows a closer look.
+static int count_in_row(const std::int32_t (&row)[LEVEL_COLS], bool pieces)
+{
+    int count = 0;
+    for (std::int32_t code : row)
+        count += pieces ? is_piece(code) : !is_known_code(code);
+    return count;
+}
+
 static void judge_numbers(const ReadReport &report, const Grid &grid, std::vector<Finding> *findings)
 {
     for (Position cell : report.clamped)
@@ -37,20 +47,24 @@ static void judge_numbers(const ReadReport &report, const Grid &grid, std::vecto
     for (const Place &sign : report.lone_signs)
         findings->push_back({RULE_LONE_SIGN, sign, "sign with no digit after it: its cell is left empty"});
     // A clamped number has had its finding already.
-    for (int row = 0; row < LEVEL_ROWS; row++)
+    for (int row = 0; row < LEVEL_ROWS; row++) {
+        if (count_in_row(grid[row], false) == 0)
+            continue;
         for (int col = 0; col < LEVEL_COLS; col++)
             if (report.cells[row][col].offset >= 0 && !is_known_code(grid[row][col]) &&
                 !was_clamped(report, row, col))
                 findings->push_back({RULE_UNKNOWN_CODE, report.cells[row][col],
                                      "code " + std::to_string(grid[row][col]) + " has no meaning (0 to " +
                                          std::to_string(CODE_COUNT - 1) + ")"});
+    }
 }
 
-static void judge_pieces(const ReadReport &report, const Grid &grid, std::vector<Finding> *findings,
-                         std::vector<Finding> *whole_file)
+static void judge_pieces(const ReadReport &report, const Grid &grid, std::vector<Finding> *findings)
 {
     bool seen[PIECE_COUNT] = {};
-    for (int row = 0; row < LEVEL_ROWS; row++)
+    for (int row = 0; row < LEVEL_ROWS; row++) {
+        if (count_in_row(grid[row], true) == 0)
+            continue;
         for (int col = 0; col < LEVEL_COLS; col++) {
             std::int32_t code = grid[row][col];
             if (report.cells[row][col].offset < 0 || !is_piece(code))
@@ -61,21 +75,26 @@ static void judge_pieces(const ReadReport &report, const Grid &grid, std::vector
                      "piece " + std::to_string(code) + " again: a piece may stand only once"});
             seen[code - CELL_PIECE_5] = true;
         }
+    }
     // One finding for all the pieces missing, which after a stop are one
     // consequence of it: "piece 9 is missing", "pieces 6, 7 and 9 are
     // missing".
-    std::vector<std::string> missing;
+    int missing = 0;
     for (int piece = 0; piece < PIECE_COUNT; piece++)
-        if (!seen[piece])
-            missing.push_back(std::to_string(CELL_PIECE_5 + piece));
-    if (missing.empty())
+        missing += !seen[piece];
+    if (missing == 0)
         return;
-    std::string named = missing[0];
-    for (std::size_t at = 1; at < missing.size(); at++)
-        named += (at + 1 == missing.size() ? " and " : ", ") + missing[at];
-    whole_file->push_back(
-        {RULE_PIECES_MISSING, NOWHERE,
-         missing.size() == 1 ? "piece " + named + " is missing" : "pieces " + named + " are missing"});
+    std::string message = missing == 1 ? "piece" : "pieces";
+    int named = 0;
+    for (int piece = 0; piece < PIECE_COUNT; piece++) {
+        if (seen[piece])
+            continue;
+        named++;
+        message += named == 1 ? " " : named == missing ? " and " : ", ";
+        message += std::to_string(CELL_PIECE_5 + piece);
+    }
+    message += missing == 1 ? " is missing" : " are missing";
+    findings->push_back({RULE_PIECES_MISSING, NOWHERE, message});
 }
 
 static std::string describe_or_end(int ch)
@@ -129,15 +148,19 @@ static void judge_read_after_grid(const ReadReport &report, std::vector<Finding>
 std::vector<Finding> judge_level(const ReadReport &report, const Grid &grid)
 {
     std::vector<Finding> findings;
-    std::vector<Finding> whole_file;
     judge_damage(report, &findings);
     judge_read_after_grid(report, &findings);
     judge_numbers(report, grid, &findings);
     judge_end(report, &findings);
-    judge_pieces(report, grid, &findings, &whole_file);
     judge_form(report, &findings);
-    std::stable_sort(findings.begin(), findings.end(),
-                     [](const Finding &a, const Finding &b) { return a.place.offset < b.place.offset; });
-    findings.insert(findings.end(), whole_file.begin(), whole_file.end());
+    judge_pieces(report, grid, &findings);
+    // Findings at one place keep the order they were found in: one about
+    // the whole file, found last, comes last of those at 1:1. Sorting
+    // findings already in order would only cost its buffer.
+    auto by_place = [](const Finding &a, const Finding &b) {
+        return a.place.line != b.place.line ? a.place.line < b.place.line : a.place.column < b.place.column;
+    };
+    if (!std::is_sorted(findings.begin(), findings.end(), by_place))
+        std::stable_sort(findings.begin(), findings.end(), by_place);
     return findings;
 }

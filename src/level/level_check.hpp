@@ -12,8 +12,8 @@
 
 // Judges a file read whole (report.error 0) from what the reader reported
 // of it, read on to its end (READ_TO_THE_END), and the grid it read. The
-// findings come in the order of their places in the file, those about the
-// whole file last.
+// findings come by line, then column, those about the whole file last of
+// those at 1:1.
 std::vector<Finding> judge_level(const ReadReport &report, const Grid &grid);
 
 #endif

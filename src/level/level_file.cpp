@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 char level_path[LEVEL_PATH_SIZE];
@@ -96,12 +97,10 @@ static NumberRead read_number(Input *input, std::int32_t *value, Place *start, b
     return NUMBER;
 }
 
-// Nothing met yet.
+// Nothing met yet. The cells' places are written as the cells are read,
+// NOWHERE for those left empty, so that each is written once.
 static void start_report(ReadReport *report)
 {
-    for (auto &row : report->cells)
-        for (Place &cell : row)
-            cell = NOWHERE;
     report->stuck = NOWHERE;
     report->stuck_byte = 0;
     report->stuck_cell = Position{0, 0};
@@ -132,32 +131,119 @@ static void note_stop(const Input *input, ReadReport *report, NumberRead read, c
     }
 }
 
-static void read_grid(Input *input, ReadReport *report, Grid &grid, Position *pieces)
+// The cells from the one given on are left empty: no number stands there.
+static void leave_empty(ReadReport *report, int row, int col)
 {
-    empty_grid(grid, pieces);
-    start_report(report);
+    for (; row < LEVEL_ROWS; row++, col = 0)
+        for (; col < LEVEL_COLS; col++)
+            report->cells[row][col] = NOWHERE;
+}
+
+// The common text at the speed of memory, straight from the chunk in hand:
+// the cells of a row each after a space, a line end, both or neither, with
+// a number of at most nine digits (none clamped). A run of cells that are
+// each a space and a digit alone, by far the commonest, is found first,
+// then noted, so that no cell waits for the one before it. Reads from the
+// column given on, and returns the first column it left, none of whose text
+// it took, to read_number, which reads any text; LEVEL_COLS once the row is
+// read.
+static int read_row_in_hand(Input *input, Place *places, std::int32_t *codes, int col)
+{
+    const char *const first = input->next;
+    const char *const end = input->end;
+    const long first_offset = input->offset;
+    const char *at = first;
+    long line = input->line;
+    long line_start = input->line_start;
+    for (;;) {
+        // Where each digit ends is known only where its next byte is in hand.
+        const char *const last = at + std::max(0L, std::min(end - at - 2, 2L * (LEVEL_COLS - col)));
+        const char *next = at;
+        while (next < last && next[0] == ' ' && is_digit(next[1]))
+            next += 2;
+        // The last digit is no number alone where another follows it.
+        if (next > at && is_digit(next[0]))
+            next -= 2;
+        Place digit = {first_offset + (at - first) + 1, line, first_offset + (at - first) - line_start + 2};
+        for (; at < next; at += 2, col++) {
+            places[col] = digit;
+            codes[col] = at[1] - '0';
+            digit.offset += 2;
+            digit.column += 2;
+        }
+        // Room to look without a bound: two blanks, a sign, ten digits.
+        if (col == LEVEL_COLS || end - at < 16)
+            break;
+        const char *number = at + (*at == ' ');
+        const bool line_end = *number == '\n';
+        number += line_end;
+        const bool negative = *number == '-';
+        const char *digits = number + (negative || *number == '+');
+        const char *after = digits;
+        std::int32_t magnitude = 0;
+        for (; after - digits < 10 && is_digit(*after); after++)
+            magnitude = magnitude * 10 + (*after - '0');
+        if (after == digits || after - digits > 9)
+            break;
+        const long offset = first_offset + (number - first);
+        if (line_end) {
+            line++;
+            line_start = offset;
+        }
+        places[col] = Place{offset, line, offset - line_start + 1};
+        codes[col] = negative ? -magnitude : magnitude;
+        at = after;
+        col++;
+    }
+    input->offset = first_offset + (at - first);
+    input->next = at;
+    input->line = line;
+    input->line_start = line_start;
+    return col;
+}
+
+// The cells in reading order, each with its place, until the grid is full
+// or reading stops; a cell not read is left empty.
+static void read_cells(Input *input, ReadReport *report, Grid &grid)
+{
     for (int row = 0; row < LEVEL_ROWS; row++) {
         for (int col = 0; col < LEVEL_COLS; col++) {
+            col = read_row_in_hand(input, report->cells[row], grid[row], col);
+            if (col == LEVEL_COLS)
+                break;
             std::int32_t value = 0;
             Place start = NOWHERE;
             bool clamped = false;
             NumberRead read = read_number(input, &value, &start, &clamped);
             if (read == NO_NUMBER || read == NO_MORE) {
                 note_stop(input, report, read, start, row, col);
+                leave_empty(report, row, col);
                 return;
             }
             if (read == LONE_SIGN) {
                 report->lone_signs.push_back(start);
+                report->cells[row][col] = NOWHERE;
                 continue;
             }
             report->cells[row][col] = start;
             grid[row][col] = value;
             if (clamped)
                 report->clamped.push_back(Position{row, col});
-            if (is_piece(value) && pieces != nullptr)
-                pieces[value - CELL_PIECE_5] = Position{row, col};
         }
     }
+}
+
+static void read_grid(Input *input, ReadReport *report, Grid &grid, Position *pieces)
+{
+    empty_grid(grid, pieces);
+    start_report(report);
+    read_cells(input, report, grid);
+    // Each piece where it was read last: the last in reading order, which
+    // is the grid's; a piece not read stays where empty_grid put it.
+    for (int row = 0; pieces != nullptr && row < LEVEL_ROWS; row++)
+        for (int col = 0; col < LEVEL_COLS; col++)
+            if (is_piece(grid[row][col]))
+                pieces[grid[row][col] - CELL_PIECE_5] = Position{row, col};
 }
 
 bool level_loses_text(const ReadReport &report)
@@ -228,14 +314,27 @@ int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo,
     return error;
 }
 
+bool fifo_is_silent(int fd, const struct stat &info)
+{
+    if (!S_ISFIFO(info.st_mode))
+        return false;
+    // tee copies from the FIFO without taking anything from it, and tells
+    // what a read would meet: no writer (0), a byte, or a writer with
+    // nothing to say (EAGAIN).
+    int probe[2];
+    if (pipe2(probe, O_CLOEXEC) != 0)
+        return false;
+    const bool writer_silent = tee(fd, probe[1], 1, SPLICE_F_NONBLOCK) == -1 && errno == EAGAIN;
+    close(probe[0]);
+    close(probe[1]);
+    struct pollfd ready = {fd, POLLIN, 0};
+    return writer_silent && poll(&ready, 1, 250) == 0;
+}
+
 bool fifo_gave_nothing(const struct stat &info, const ReadReport &report)
 {
     return S_ISFIFO(info.st_mode) && report.end.offset == 0;
 }
-
-// The longest text a save writes: every number as long as a 32-bit one can
-// be, each with its space, a line end a row, and the '1'.
-constexpr std::size_t LONGEST_FORM = LEVEL_ROWS * (LEVEL_COLS * sizeof "-2147483648" + 1) + 1;
 
 // The place of the byte so many bytes into the text, which begins at start.
 static Place place_in(const char *text, std::size_t count, Place start)
@@ -252,32 +351,37 @@ static Place place_in(const char *text, std::size_t count, Place start)
 }
 
 // Compares the text with what a save writes for the grid read from it,
-// and notes the first byte where they differ. A text cut short by a failed
-// read, the same as far as it goes, is no break of the form: what followed
-// it is unknown.
+// formatted into the room given, and notes the first byte where they
+// differ. A text cut short by a failed read, the same as far as it goes,
+// is no break of the form: what followed it is unknown.
 static void judge_form(const char *text, std::size_t size, int read_error, const Grid &grid, Place start,
-                       ReadReport *report)
+                       char *form, ReadReport *report)
 {
-    const std::string form = format_grid(grid);
+    const std::size_t form_size = format_grid_into(grid, form);
+    const std::size_t common = std::min(size, form_size);
+    // The commonest case, the same throughout, at the speed of memcmp.
     const std::size_t same =
-        static_cast<std::size_t>(std::mismatch(text, text + size, form.begin(), form.end()).first - text);
+        std::memcmp(text, form, common) == 0
+            ? common
+            : static_cast<std::size_t>(std::mismatch(text, text + common, form).first - text);
     if (same == size && read_error != 0) {
         report->error_after_grid = read_error;
         report->error_after_grid_at = place_in(text, same, start);
         return;
     }
-    if (same == size && size == form.size())
+    if (same == size && size == form_size)
         return;
     report->form_break = place_in(text, same, start);
     report->form_found = same < size ? static_cast<unsigned char>(text[same]) : EOF;
-    report->form_wanted = same < form.size() ? static_cast<unsigned char>(form[same]) : EOF;
+    report->form_wanted = same < form_size ? static_cast<unsigned char>(form[same]) : EOF;
 }
 
 // The text from where reading starts is in hand once read as far as the
 // chunk has room. A longer file is in no form a save writes, and its first
 // bytes are kept, since reading on replaces the chunk.
-void read_level(Input *input, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report)
+void read_level(LevelReading *reading, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report)
 {
+    Input *input = &reading->input;
     if (extent == READ_GRID) {
         read_grid(input, report, grid, pieces);
         return;
@@ -286,22 +390,25 @@ void read_level(Input *input, ReadExtent extent, Grid &grid, Position *pieces, R
     const bool whole = whole_in_hand(input);
     const char *text = input->next;
     std::size_t size = static_cast<std::size_t>(input->end - input->next);
-    std::string kept;
     if (!whole) {
-        kept.assign(text, std::min(size, LONGEST_FORM + 1));
-        text = kept.data();
-        size = kept.size();
+        size = std::min(size, sizeof reading->head);
+        std::memcpy(reading->head, text, size);
+        text = reading->head;
     }
     read_grid(input, report, grid, pieces);
     if (report->error == 0 && !level_loses_text(*report))
-        judge_form(text, size, input->error, grid, start, report);
+        judge_form(text, size, input->error, grid, start, reading->form, report);
 }
 
-int read_level_from_fd(int fd, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report)
+int read_level_from_fd(int fd, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report,
+                       LevelReading *reading)
 {
-    Input input;
-    input_from_fd(&input, fd);
-    read_level(&input, extent, grid, pieces, report);
+    if (reading == nullptr) {
+        LevelReading own;
+        return read_level_from_fd(fd, extent, grid, pieces, report, &own);
+    }
+    input_from_fd(&reading->input, fd);
+    read_level(reading, extent, grid, pieces, report);
     return report->error;
 }
 
@@ -327,20 +434,56 @@ LevelLoad load_level()
 
 // ---- Writing -------------------------------------------------------------
 
-std::string format_grid(const Grid &grid)
+// A code's number in decimal and the space after it, as a save writes
+// them: a cell of a known code costs a copy of four bytes.
+struct CodeText {
+    char bytes[4];
+    int size;
+};
+static_assert(CODE_COUNT <= 1000, "a code's digits and its space fit four bytes");
+
+struct CodeTexts {
+    CodeText of[CODE_COUNT];
+};
+
+static constexpr CodeTexts make_code_texts()
 {
-    std::string text(LONGEST_FORM, '\0');
-    char *at = text.data();
+    CodeTexts texts{};
+    for (int code = 0; code < CODE_COUNT; code++) {
+        CodeText &text = texts.of[code];
+        for (int power = code >= 100 ? 100 : code >= 10 ? 10 : 1; power > 0; power /= 10)
+            text.bytes[text.size++] = static_cast<char>('0' + code / power % 10);
+        text.bytes[text.size++] = ' ';
+    }
+    return texts;
+}
+
+static constexpr CodeTexts CODE_TEXTS = make_code_texts();
+
+std::size_t format_grid_into(const Grid &grid, char *text)
+{
+    char *at = text;
     for (const auto &row : grid) {
         for (std::int32_t cell : row) {
-            at = std::to_chars(at, text.data() + text.size(), cell).ptr;
-            *at++ = ' ';
+            if (is_known_code(cell)) {
+                // Four bytes whatever the code's size: the room has twelve a cell.
+                std::memcpy(at, CODE_TEXTS.of[cell].bytes, sizeof CODE_TEXTS.of[cell].bytes);
+                at += CODE_TEXTS.of[cell].size;
+            } else {
+                at = std::to_chars(at, text + LONGEST_FORM, cell).ptr;
+                *at++ = ' ';
+            }
         }
         *at++ = '\n';
     }
     *at++ = '1';
-    text.resize(static_cast<std::size_t>(at - text.data()));
-    return text;
+    return static_cast<std::size_t>(at - text);
+}
+
+std::string format_grid(const Grid &grid)
+{
+    char text[LONGEST_FORM];
+    return std::string(text, format_grid_into(grid, text));
 }
 
 int write_level_file(const char *path, const Grid &grid, FileLeft *left)

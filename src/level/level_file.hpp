@@ -91,6 +91,11 @@ int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo 
 // with the descriptor closed and *fd -1.
 int keep_off_standard_streams(int *fd);
 
+// Whether a FIFO has had nothing to read for a quarter of a second: its
+// writer holds it open and says nothing, and whoever reads it says what
+// it waits for. Any other file is never silent.
+bool fifo_is_silent(int fd, const struct stat &info);
+
 // Whether a FIFO gave no byte at all: no program wrote it, and what it
 // holds is not known, so it was not read.
 bool fifo_gave_nothing(const struct stat &info, const ReadReport &report);
@@ -100,15 +105,31 @@ bool fifo_gave_nothing(const struct stat &info, const ReadReport &report);
 // (into report->form_break), as a judge needs it.
 enum ReadExtent { READ_GRID, READ_TO_THE_END };
 
-// Reads a level as load_level does, into the grid and the PIECE_COUNT
-// piece positions given (none where pieces is nullptr): first emptied, then filled in reading order, so
-// the last copy of a piece is its position. Only the first 812 numbers are
-// read for the grid: whatever follows them, the closing '1' included, is
-// not, so an endless file still loads at once.
-void read_level(Input *input, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report);
-// The same from a descriptor, through an Input of its own. Returns 0, or
-// the errno value of a read that failed (report->error).
-int read_level_from_fd(int fd, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report);
+// The longest text a save writes: every number as long as a 32-bit one can
+// be, each with its space, a line end a row, and the '1'.
+constexpr std::size_t LONGEST_FORM = LEVEL_ROWS * (LEVEL_COLS * sizeof "-2147483648" + 1) + 1;
+
+// What reading keeps from one level to the next, so that a command that
+// reads many (--check) allocates nothing for each: the input, whose chunk
+// is allocated once, the text a save would write for the grid read, and the
+// first bytes of a text longer than the chunk, to compare with it.
+struct LevelReading {
+    Input input;
+    char form[LONGEST_FORM];
+    char head[LONGEST_FORM + 1];
+};
+
+// Reads a level as load_level does, from reading->input, into the grid and
+// the PIECE_COUNT piece positions given (none where pieces is nullptr):
+// first emptied, then filled in reading order, so the last copy of a piece
+// is its position. Only the first 812 numbers are read for the grid:
+// whatever follows them, the closing '1' included, is not, so an endless
+// file still loads at once.
+void read_level(LevelReading *reading, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report);
+// The same from a descriptor, through the reading given, or else one of its
+// own. Returns 0, or the errno value of a read that failed (report->error).
+int read_level_from_fd(int fd, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report,
+                       LevelReading *reading = nullptr);
 
 // Whether the reader lost part of the text: it stopped, before it had the
 // whole grid, at something no number begins with, or it clamped a number.
@@ -122,8 +143,11 @@ bool level_loses_text(const ReadReport &report);
 // what it found.
 LevelLoad load_level();
 
-// The file's text for a grid, as a save writes it: the one definition of
-// the editor's own form, which the reader judges a file by.
+// The file's text for a grid, as a save writes it, into room for
+// LONGEST_FORM bytes: the one definition of the editor's own form, which
+// the reader judges a file by. Returns its size.
+std::size_t format_grid_into(const Grid &grid, char *text);
+// The same as a string.
 std::string format_grid(const Grid &grid);
 
 // Writes a level file for the grid as a save does (see replace_file):

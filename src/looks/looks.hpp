@@ -81,10 +81,10 @@ Looks looks_for(bool colour, attr_t reverse);
 CellLook cell_look(const Looks &looks, std::int32_t code, const CellLook &before);
 extern const CellLook START_LOOK;
 
-// Whether colour is used on the terminal set up last, by the editor and
-// --print alike: the user lets programs use it (NO_COLOR unset or empty),
-// and the terminal has the palette's eight colours and room for its pairs,
-// and sets them as ANSI terminals do. It asks terminfo alone, so that it
+// Whether colour is used on the terminal set up last, by the editor,
+// --print and --check alike: the user lets programs use it (NO_COLOR
+// unset or empty), and the terminal has the palette's eight colours and
+// room for its pairs, and sets them as ANSI terminals do. It asks terminfo alone, so that it
 // holds with or without a curses screen.
 bool colour_in_use_here();
 

@@ -45,6 +45,12 @@ static const struct {
 
 std::string printable(const std::string &text)
 {
+    // The commonest name, printable ASCII without a backslash, shows as it is.
+    bool as_it_is = true;
+    for (char ch : text)
+        as_it_is = as_it_is && ch >= 0x20 && ch < 0x7F && ch != '\\';
+    if (as_it_is)
+        return text;
     std::string shown;
     for (std::size_t at = 0; at < text.size(); at++) {
         if (std::size_t length = utf8_text_length(text, at)) {

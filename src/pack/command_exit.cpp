@@ -37,10 +37,15 @@ int put_output_byte(int ch)
     return put;
 }
 
-void exit_after_output(int status)
+void flush_output()
 {
     errno = 0;
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0)
-        std::exit(status);
-    end_after_failed_write();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
+        end_after_failed_write();
+}
+
+void exit_after_output(int status)
+{
+    flush_output();
+    std::exit(status);
 }

@@ -13,6 +13,10 @@ void write_output(const std::string &text);
 // One byte, as putchar takes it: for tputs.
 int put_output_byte(int ch);
 
+// Standard output flushed, so that what comes next on standard error
+// follows it; a flush that fails ends the program as write_output does.
+void flush_output();
+
 // Once standard output is flushed, ends the program with the status given.
 [[noreturn]] void exit_after_output(int status);
 

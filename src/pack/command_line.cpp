@@ -2,6 +2,7 @@
 
 #include "looks/printable.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +23,14 @@ const FormatEntry *args_get(const Arguments &arguments, const char *option)
     return value;
 }
 
+bool args_names_rule(const Arguments &arguments, const char *option, Rule rule)
+{
+    for (const auto &named : arguments.rules)
+        if (named.second == rule && std::strcmp(named.first->name, option) == 0)
+            return true;
+    return false;
+}
+
 std::string values_of(const OptionEntry &option)
 {
     std::string names;
@@ -36,10 +45,12 @@ std::string usage_of(const CommandEntry &command)
     for (const OptionEntry &option : command.options) {
         if (option.name == nullptr)
             break;
-        usage +=
-            std::string(" [") + option.name + (option.values != nullptr ? "=" + values_of(option) : "") + "]";
+        const std::string value = option.takes_rules         ? "=RULE,..."
+                                  : option.values != nullptr ? "=" + values_of(option)
+                                                             : "";
+        usage += std::string(" [") + option.name + value + "]";
     }
-    return usage + " [--] " + command.operands;
+    return usage + (*command.operands != '\0' ? std::string(" [--] ") + command.operands : "");
 }
 
 std::string listing_of(const CommandEntry &command)
@@ -48,7 +59,10 @@ std::string listing_of(const CommandEntry &command)
     for (const OptionEntry &option : command.options) {
         if (option.name == nullptr)
             break;
-        if (option.values == nullptr)
+        if (option.takes_rules)
+            for (const RuleEntry &rule : RULES)
+                listing += std::string(command.name) + " " + option.name + " " + rule.name + "\n";
+        else if (option.values == nullptr)
             listing += std::string(command.name) + " " + option.name + "\n";
         for (const FormatEntry *value = option.values; value != nullptr && value->name != nullptr; value++)
             listing += std::string(command.name) + " " + option.name + " " + value->name + "\n";
@@ -75,14 +89,40 @@ static CommandResult take_value(const CommandEntry &command, const OptionEntry &
                                 const std::string &value, Arguments *parsed)
 {
     const std::string values = " (" + values_of(option) + ")";
+    // What a value is, as the option names it: "a format", "a color".
+    const std::string noun = option.name + 2;
     if (value.empty())
-        return usage_error(command, std::string(option.name) + " needs a format" + values);
+        return usage_error(command, std::string(option.name) + " needs a " + noun + values);
     for (const FormatEntry *row = option.values; row->name != nullptr; row++)
         if (value == row->name) {
             parsed->options.emplace_back(&option, row);
             return COMMAND_DONE;
         }
-    return usage_error(command, "unknown format " + printable(value) + values);
+    return usage_error(command, "unknown " + noun + " " + printable(value) + values);
+}
+
+// "RULE[,RULE...]": each rule is noted with the option, and the option
+// once.
+static CommandResult take_rules(const CommandEntry &command, const OptionEntry &option,
+                                const std::string &value, Arguments *parsed)
+{
+    std::string names;
+    for (const RuleEntry &rule : RULES)
+        names += (names.empty() ? " (" : "|") + std::string(rule.name);
+    names += ")";
+    for (std::size_t from = 0; from <= value.size();) {
+        const std::size_t comma = std::min(value.find(',', from), value.size());
+        const std::string name = value.substr(from, comma - from);
+        const Rule rule = rule_named(name);
+        if (name.empty())
+            return usage_error(command, std::string(option.name) + " needs a rule" + names);
+        if (rule == RULE_COUNT)
+            return usage_error(command, "unknown rule " + printable(name) + names);
+        parsed->rules.emplace_back(&option, rule);
+        from = comma + 1;
+    }
+    parsed->options.emplace_back(&option, nullptr);
+    return COMMAND_DONE;
 }
 
 static CommandResult take_option(const CommandEntry &command, const std::string &arg, int *next, int count,
@@ -90,15 +130,19 @@ static CommandResult take_option(const CommandEntry &command, const std::string 
 {
     const std::size_t equals = arg.find('=');
     const OptionEntry *option = option_named(command, arg.substr(0, equals));
-    if (option == nullptr || (option->values == nullptr && equals != std::string::npos))
+    const bool flag = option != nullptr && option->values == nullptr && !option->takes_rules;
+    if (option == nullptr || (flag && equals != std::string::npos))
         return usage_error(command, "unknown option " + printable(arg));
-    if (option->values == nullptr) {
+    if (flag) {
         parsed->options.emplace_back(option, nullptr);
         return COMMAND_DONE;
     }
-    if (equals != std::string::npos)
-        return take_value(command, *option, arg.substr(equals + 1), parsed);
-    return take_value(command, *option, *next + 1 < count ? args[++*next] : "", parsed);
+    const std::string value = equals != std::string::npos ? arg.substr(equals + 1)
+                              : *next + 1 < count         ? args[++*next]
+                                                          : "";
+    if (option->takes_rules)
+        return take_rules(command, *option, value, parsed);
+    return take_value(command, *option, value, parsed);
 }
 
 CommandResult parse_command(const CommandEntry &command, int count, char **args, Arguments *parsed)

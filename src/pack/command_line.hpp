@@ -14,19 +14,23 @@
 #include <utility>
 #include <vector>
 
-constexpr std::size_t MOST_OPTIONS = 3;
+constexpr std::size_t MOST_OPTIONS = 6;
 
-// An option of a command: a flag, or one that takes a value, the name of
-// one of the rows of a table of formats.
+// An option of a command: a flag, one that takes a value, the name of one
+// of the rows of a table of formats (or of colour choices), or one that
+// takes rules' names, RULE[,RULE...].
 struct OptionEntry {
     const char *name;          // "--strict"; nullptr ends the options
-    const FormatEntry *values; // its values; nullptr for a flag
+    const FormatEntry *values; // its values; nullptr for a flag or rules
+    bool takes_rules;
 };
 
 // What a command was given: each option with its value's row (nullptr for
-// a flag), and the files it names.
+// a flag or rules), each rule named with its option, and the files it
+// names.
 struct Arguments {
     std::vector<std::pair<const OptionEntry *, const FormatEntry *>> options;
+    std::vector<std::pair<const OptionEntry *, Rule>> rules;
     std::vector<std::string> files;
 };
 
@@ -34,6 +38,8 @@ struct Arguments {
 bool args_has(const Arguments &arguments, const char *option);
 // The row of the value the option was given last; nullptr where it was not.
 const FormatEntry *args_get(const Arguments &arguments, const char *option);
+// Whether the option, given any number of times, named the rule.
+bool args_names_rule(const Arguments &arguments, const char *option, Rule rule);
 
 // What a command came to, which is its exit status: done; found what the
 // user is to be told of (an error in a level, levels that differ, a picture
@@ -58,13 +64,15 @@ struct CommandEntry {
 // "gcc|github|json": the names of an option's values.
 std::string values_of(const OptionEntry &option);
 
-// "--check [--strict] [--format=gcc|github|json] [--] LEVEL_FILE...": the
-// usage line of the command, without the program's name.
+// "--check [--strict] [--format=gcc|github|json] [--ignore=RULE,...] [--]
+// LEVEL_FILE...": the usage line of the command, without the program's
+// name.
 std::string usage_of(const CommandEntry &command);
 
-// The command, each option and each value, a line each, for shells'
-// completion and other programs: "--check", "--check --strict",
-// "--check --format gcc".
+// The command, each option and each value (each rule for an option that
+// takes rules), a line each, for shells' completion and other programs:
+// "--check", "--check --strict", "--check --format gcc",
+// "--check --ignore own-form".
 std::string listing_of(const CommandEntry &command);
 
 // "quorvella-edit: WHY" and the command's usage on standard error;
@@ -72,8 +80,9 @@ std::string listing_of(const CommandEntry &command);
 CommandResult usage_error(const CommandEntry &command, const std::string &why);
 
 // Reads the command's options (anywhere before "--", a value after '=' or
-// as the next argument) and files ("-" alone is standard input). Returns
-// COMMAND_DONE, or COMMAND_FAILED once the usage error is said.
+// as the next argument, each as often as given) and files ("-" alone is
+// standard input). Returns COMMAND_DONE, or COMMAND_FAILED once the usage
+// error is said.
 CommandResult parse_command(const CommandEntry &command, int count, char **args, Arguments *parsed);
 
 #endif

@@ -135,11 +135,11 @@ WalkStep walk_on(FolderWalk *walk)
             if (fstatat(folder.fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0)
                 type = IFTODT(info.st_mode);
             else if (!is_level_name(entry.name))
-                return {WALK_FOLDER_UNREAD, -1, nullptr, errno};
+                return {WALK_FOLDER_UNREAD, folder.fd, name, errno};
         }
         if (type == DT_DIR) {
             if (int error = enter_folder(walk, folder.fd, name, O_NOFOLLOW))
-                return {WALK_FOLDER_UNREAD, -1, nullptr, error};
+                return {WALK_FOLDER_UNREAD, folder.fd, name, error};
             continue;
         }
         if (is_level_name(entry.name) &&

@@ -56,7 +56,8 @@ enum WalkReached {
 
 struct WalkStep {
     WalkReached reached;
-    // For a level: the descriptor of its folder and its name there.
+    // For a level or a folder not read: the descriptor of its folder and
+    // its name there.
     int folder;
     const char *name;
     int error;

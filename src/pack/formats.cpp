@@ -5,13 +5,26 @@
 #include "looks/printable.hpp"
 #include "pack/level_svg.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 // ---- gcc: PATH:LINE:COLUMN: error: MESSAGE [rule] ---------------------------
 
 static std::string gcc_finding(const std::string &path, const Finding &finding, bool)
 {
     return printable(path) + ":" + placed(finding) + "\n";
+}
+
+// In gcc's colours: the place bold, "error:" bold red, "warning:" bold
+// magenta.
+static std::string gcc_finding_in_colour(const std::string &path, const Finding &finding)
+{
+    const Severity severity = severity_of(finding);
+    return "\033[1m" + printable(path) + ":" + std::to_string(finding.place.line) + ":" +
+           std::to_string(finding.place.column) + ":\033[m " +
+           (severity == SEVERITY_ERROR ? "\033[1;31m" : "\033[1;35m") + severity_name(severity) + ":\033[m " +
+           finding.message + " [" + RULES[finding.rule].name + "]\n";
 }
 
 // ---- github: ::error file=PATH,line=LINE,col=COLUMN,title=RULE::MESSAGE ----
@@ -138,15 +151,48 @@ static std::string uri_of(const std::string &path)
     return !path.empty() && path[0] == '/' ? "file://" + uri : uri;
 }
 
+// A rule's words as plain text: without the backquotes around what is
+// typed.
+static std::string plain_words(const char *marked)
+{
+    std::string text;
+    for (const char *at = marked; *at != '\0'; at++)
+        if (*at != '`')
+            text += *at;
+    return text;
+}
+
+// A rule's words as Markdown: what is typed as code, and elsewhere each
+// character that Markdown would take for markup escaped.
+static std::string markdown_words(const char *marked)
+{
+    std::string markdown;
+    bool in_code = false;
+    for (const char *at = marked; *at != '\0'; at++) {
+        in_code = in_code != (*at == '`');
+        if (!in_code && *at != '`' && std::strchr("\\*_[]<>#!|~&", *at) != nullptr)
+            markdown += '\\';
+        markdown += *at;
+    }
+    return markdown;
+}
+
+// Every rule, with the manual's words, as GitHub's code scanning asks.
 static std::string sarif_opening()
 {
     std::string rules;
     for (const RuleEntry &rule : RULES)
         rules += std::string(rules.empty() ? "" : ",") + "\n        {\"id\": \"" + rule.name +
                  "\", \"shortDescription\": {\"text\": " + json_string(rule.about) +
+                 "}, \"fullDescription\": {\"text\": " + json_string(plain_words(rule.meaning)) +
+                 "}, \"help\": {\"text\": " +
+                 json_string(plain_words(rule.meaning) + " " + plain_words(rule.remedy)) +
+                 ", \"markdown\": " +
+                 json_string(markdown_words(rule.meaning) + "\n\n" + markdown_words(rule.remedy)) +
                  "}, \"defaultConfiguration\": {\"level\": \"" + severity_name(rule.severity) + "\"}}";
     return "{\"$schema\": \"https://json.schemastore.org/sarif-2.1.0.json\", \"version\": \"2.1.0\",\n"
-           " \"runs\": [{\"tool\": {\"driver\": {\"name\": \"quorvella-edit\", \"rules\": [" +
+           " \"runs\": [{\"tool\": {\"driver\": {\"name\": \"quorvella-edit\", \"version\": "
+           "\"" QUORVELLA_VERSION "\", \"rules\": [" +
            rules + "]}},\n  \"results\": [";
 }
 
@@ -167,6 +213,36 @@ static std::string sarif_closing(bool)
     return "]}]}\n";
 }
 
+// ---- --rules: a rule a line, or one JSON array ----------------------------------
+
+// The word, and blanks after it to the width.
+static std::string padded(const char *word, std::size_t width)
+{
+    return word + std::string(width - std::strlen(word), ' ');
+}
+
+static std::string rules_text()
+{
+    std::size_t longest = 0;
+    for (const RuleEntry &rule : RULES)
+        longest = std::max(longest, std::strlen(rule.name));
+    std::string text;
+    for (const RuleEntry &rule : RULES)
+        text += padded(rule.name, longest + 2) +
+                padded(severity_name(rule.severity), std::strlen("warning") + 2) + rule.about + "\n";
+    return text;
+}
+
+static std::string rules_json()
+{
+    std::string json = "[";
+    for (const RuleEntry &rule : RULES)
+        json += std::string(json.size() > 1 ? ",\n" : "\n") + "  {\"rule\": \"" + rule.name +
+                "\", \"severity\": \"" + severity_name(rule.severity) +
+                "\", \"description\": " + json_string(rule.about) + "}";
+    return json + "\n]\n";
+}
+
 // ---- --print's pictures -------------------------------------------------------
 
 static std::string svg_picture(const Grid &grid, const std::string &path)
@@ -180,18 +256,36 @@ static std::string text_picture(const Grid &grid, const std::string &)
 }
 
 const FormatEntry CHECK_FORMATS[] = {
-    {"gcc", "PATH:LINE:COLUMN: error|warning: MESSAGE [rule] (the default)", nullptr, gcc_finding, nullptr,
-     nullptr},
+    {"gcc", "PATH:LINE:COLUMN: error|warning: MESSAGE [rule] (the default)", nullptr, gcc_finding,
+     gcc_finding_in_colour, nullptr, nullptr, nullptr},
     {"github", "GitHub workflow commands: annotations on the lines they name", nullptr, github_finding,
-     nullptr, nullptr},
+     nullptr, nullptr, nullptr, nullptr},
     {"json", "one JSON array: file, line, column, severity, rule, message", json_opening, json_finding,
-     json_closing, nullptr},
-    {"sarif", "SARIF 2.1.0, for code scanning", sarif_opening, sarif_finding, sarif_closing, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     nullptr, json_closing, nullptr, nullptr},
+    {"sarif", "SARIF 2.1.0, for code scanning", sarif_opening, sarif_finding, nullptr, sarif_closing, nullptr,
+     nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 const FormatEntry PRINT_FORMATS[] = {
-    {"svg", "an SVG picture in the editor's colours", nullptr, nullptr, nullptr, svg_picture},
-    {"text", "the plain text, on a terminal too", nullptr, nullptr, nullptr, text_picture},
-    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"svg", "an SVG picture in the editor's colours", nullptr, nullptr, nullptr, nullptr, svg_picture,
+     nullptr},
+    {"text", "the plain text, on a terminal too", nullptr, nullptr, nullptr, nullptr, text_picture, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+const FormatEntry RULES_FORMATS[] = {
+    {"text", "NAME SEVERITY MEANING, a rule a line (the default)", nullptr, nullptr, nullptr, nullptr,
+     nullptr, rules_text},
+    {"json", "one JSON array: rule, severity, description", nullptr, nullptr, nullptr, nullptr, nullptr,
+     rules_json},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+const FormatEntry COLOUR_CHOICES[] = {
+    {"auto", "in colour on a terminal, unless NO_COLOR is set (the default)", nullptr, nullptr, nullptr,
+     nullptr, nullptr, nullptr},
+    {"always", "in colour, into a pipe or a file too", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"never", "never in colour", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };

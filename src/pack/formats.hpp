@@ -1,7 +1,9 @@
 // The formats the commands write, a row each: --check's forms of its
-// findings (gcc, github, json, sarif) and --print's pictures (svg, text).
+// findings (gcc, github, json, sarif), --print's pictures (svg, text) and
+// --rules' lists of the rules (text, json).
 // The option --format takes a row's name; a new format is one row and its
-// writer.
+// writer. --check's choices of colour are rows too, with no writer: the
+// option --color takes their names.
 #ifndef QUORVELLA_PACK_FORMATS_HPP
 #define QUORVELLA_PACK_FORMATS_HPP
 
@@ -19,15 +21,23 @@ struct FormatEntry {
     // nothing).
     std::string (*opening)();
     std::string (*finding)(const std::string &path, const Finding &finding, bool first);
+    // The finding in colour, for a terminal; nullptr: never in colour.
+    std::string (*coloured)(const std::string &path, const Finding &finding);
     std::string (*closing)(bool any);
     // --print's: the level's picture.
     std::string (*picture)(const Grid &grid, const std::string &path);
+    // --rules': every rule.
+    std::string (*rule_list)();
 };
 
 // Ended by a row with no name; the first row of CHECK_FORMATS is --check's
-// default.
+// default, the first of RULES_FORMATS --rules'.
 extern const FormatEntry CHECK_FORMATS[];
 extern const FormatEntry PRINT_FORMATS[];
+extern const FormatEntry RULES_FORMATS[];
+// auto (the default), always, never: whether the findings are written in
+// colour, where their form has it.
+extern const FormatEntry COLOUR_CHOICES[];
 
 // The text as a JSON string, quotes included: characters in UTF-8 as they
 // are, control characters escaped, and each byte that is not part of a

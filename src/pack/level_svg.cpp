@@ -21,7 +21,8 @@ static const CellCode &shaped(chtype glyph)
 static std::string drawn(chtype glyph, const std::string &colour)
 {
     std::string shape = shaped(glyph).shape;
-    for (std::size_t at = shape.find("FILL"); at != std::string::npos; at = shape.find("FILL", at + colour.size()))
+    for (std::size_t at = shape.find("FILL"); at != std::string::npos;
+         at = shape.find("FILL", at + colour.size()))
         shape.replace(at, 4, colour);
     return shape;
 }

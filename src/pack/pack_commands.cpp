@@ -9,9 +9,11 @@
 #include "level/level_picture.hpp"
 #include "level/level_save.hpp"
 #include "level/safe_write.hpp"
+#include "looks/looks.hpp"
 #include "looks/printable.hpp"
 #include "pack/command_exit.hpp"
 #include "pack/command_line.hpp"
+#include "pack/files_seen.hpp"
 #include "pack/folder_walk.hpp"
 #include "pack/formats.hpp"
 #include "pack/print_level.hpp"
@@ -25,6 +27,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <term.h>
 #include <unistd.h>
 
 // Standard input can be read only once: "-" named twice would compare a
@@ -99,25 +102,58 @@ static bool folder_has_levels(const std::string &folder)
     return any;
 }
 
+// Which operands are folders, each asked once: a question is a system call.
+static std::vector<bool> folders_among(const std::vector<std::string> &operands)
+{
+    std::vector<bool> folders;
+    folders.reserve(operands.size());
+    for (const std::string &operand : operands)
+        folders.push_back(is_folder(operand));
+    return folders;
+}
+
 // A folder with nothing to judge is said, and then nothing is judged.
 // Returns COMMAND_DONE, or COMMAND_FAILED once such a folder is said.
-static CommandResult say_folders_without_levels(const std::vector<std::string> &operands)
+static CommandResult say_folders_without_levels(const std::vector<std::string> &operands,
+                                                const std::vector<bool> &folders)
 {
     CommandResult result = COMMAND_DONE;
-    for (const std::string &operand : operands)
-        if (is_folder(operand) && !folder_has_levels(operand)) {
+    for (std::size_t at = 0; at < operands.size(); at++)
+        if (folders[at] && !folder_has_levels(operands[at])) {
             std::fprintf(stderr, "quorvella-edit: no level file (*.lvl) in the folder %s\n",
-                         printable(operand).c_str());
+                         printable(operands[at]).c_str());
             result = COMMAND_FAILED;
         }
     return result;
 }
 
+// Whether the file or folder, by its name in the folder given (path from
+// the working folder), was reached before; notes it. One that is not there
+// is known by its path.
+static bool reached_before(FilesSeen *seen, int folder, const char *name, const std::string &path)
+{
+    struct stat info;
+    return fstatat(folder, name, &info, 0) == 0 ? seen_before(seen, info) : name_seen_before(seen, path);
+}
+
+// A FIFO whose writer holds it open and says nothing: the wait for it is
+// said, never silent, and Ctrl-C ends it.
+static void say_when_waiting(int fd, const struct stat &info, const std::string &path)
+{
+    if (fifo_is_silent(fd, info))
+        std::fprintf(stderr, "quorvella-edit: waiting for %s to be written (Ctrl-C ends the wait)\n",
+                     printable(path).c_str());
+}
+
 // --fix: a level whose findings are all own-form is rewritten by the editor's
-// save, said on standard error, and has no finding left. Where it cannot be
-// rewritten, the reason is an error; where a write in place failed once
-// begun, the level is kept beside it at once, as the editor keeps its edits.
-static void fix_form(int folder, const char *name, const std::string &path, const Grid &grid,
+// save, said on standard error, and has no finding left; the file the save
+// leaves is noted as reached, since a rename gives it an inode of its own.
+// Every finding judged counts here, whatever --ignore and --select leave
+// out of the output, so that a level with any other finding is never
+// rewritten. Where it cannot be rewritten, the reason is an error; where a
+// write in place failed once begun, the level is kept beside it at once,
+// as the editor keeps its edits.
+static void fix_form(int folder, const char *name, const std::string &path, const Grid &grid, FilesSeen *seen,
                      std::vector<Finding> *findings)
 {
     if (findings->empty())
@@ -134,7 +170,10 @@ static void fix_form(int folder, const char *name, const std::string &path, cons
     const int error = write_level_keeping_copy(target.c_str(), grid, &left, &copy);
     if (error == 0) {
         findings->clear();
+        // After the findings before it, where both streams go to one place.
+        flush_output();
         std::fprintf(stderr, "Fixed: %s\n", printable(path).c_str());
+        reached_before(seen, folder, name, path);
         return;
     }
     std::string why = std::string("cannot be rewritten: ") + std::strerror(error) + "; it is " +
@@ -142,14 +181,21 @@ static void fix_form(int folder, const char *name, const std::string &path, cons
     if (left != FILE_AS_IT_WAS)
         why += copy.empty() ? std::string(", and its level could not be kept")
                             : ": its level is kept in " + printable(name_of(copy));
-    findings->push_back({RULE_FIX_FAILED, NOWHERE, why});
+    // About the whole file, it comes last of those at line 1, column 1.
+    auto after = std::find_if(findings->begin(), findings->end(), [](const Finding &finding) {
+        return finding.place.line > 1 || finding.place.column > 1;
+    });
+    findings->insert(after, {RULE_FIX_FAILED, NOWHERE, why});
 }
 
 // A level named on the command line (folder AT_FDCWD), or by its name in
 // the folder whose descriptor is given, judged in the one pass that reads
-// it, however long it is, and shown as path. A FIFO is not waited for: one
-// that no program writes gives nothing at once. Only a regular file is fixed.
-static std::vector<Finding> judge_file(int folder, const char *name, const std::string &path, bool fix)
+// it, however long it is, through the reading kept from the level before;
+// false, and nothing judged, for a file reached before. A FIFO is not
+// waited for: one that no program writes gives nothing at once. With fix,
+// a regular file is fixed (see fix_form).
+static bool judge_file(int folder, const char *name, const std::string &path, FilesSeen *seen,
+                       LevelReading *reading, bool fix, std::vector<Finding> *findings)
 {
     const bool standard_input = folder == AT_FDCWD && std::strcmp(name, "-") == 0;
     int fd = STDIN_FILENO;
@@ -157,42 +203,87 @@ static std::vector<Finding> judge_file(int folder, const char *name, const std::
     ReadReport report;
     Grid grid;
     int error = standard_input ? 0 : open_level_file(name, &fd, &info, FIFO_OPENS_AT_ONCE, folder);
+    const bool before = standard_input ? fstat(STDIN_FILENO, &info) == 0 && seen_before(seen, info)
+                        : error == 0   ? seen_before(seen, info)
+                                       : reached_before(seen, folder, name, path);
+    if (before) {
+        if (error == 0)
+            close_input(fd);
+        return false;
+    }
     if (error == 0) {
-        error = read_level_from_fd(fd, READ_TO_THE_END, grid, nullptr, &report);
+        say_when_waiting(fd, info, path);
+        error = read_level_from_fd(fd, READ_TO_THE_END, grid, nullptr, &report, reading);
         close_input(fd);
     }
     if (error != 0)
-        return {{RULE_UNREADABLE, NOWHERE,
-                 std::string("cannot be read: ") + std::strerror(error) +
-                     "; the editor would start from the default level"}};
-    if (!standard_input && fifo_gave_nothing(info, report))
-        return {{RULE_NO_WRITER, NOWHERE,
-                 "a FIFO no program writes: nothing to read, and the editor would start from the default "
-                 "level"}};
-    std::vector<Finding> findings = judge_level(report, grid);
-    if (fix && S_ISREG(info.st_mode))
-        fix_form(folder, name, path, grid, &findings);
-    return findings;
+        *findings = {{RULE_UNREADABLE, NOWHERE,
+                      std::string("cannot be read: ") + std::strerror(error) +
+                          "; the editor would start from the default level"}};
+    else if (!standard_input && fifo_gave_nothing(info, report))
+        *findings = {{RULE_NO_WRITER, NOWHERE,
+                      "a FIFO no program writes: nothing to read, and the editor would start from the "
+                      "default level"}};
+    else {
+        *findings = judge_level(report, grid);
+        if (fix && S_ISREG(info.st_mode))
+            fix_form(folder, name, path, grid, seen, findings);
+    }
+    return true;
 }
 
-// What --check writes of one file or folder, in the format chosen. Tells
-// whether a finding counts.
+// What --check has found, for the line that ends it: each file judged,
+// and each folder that could not be read, is one of the files checked.
+struct CheckCount {
+    long errors;
+    long warnings;
+    long files_found; // with a finding
+    long files_checked;
+};
+
+// What --check writes of one file or folder, in the format chosen, the
+// files it has reached and what it has found. Tells whether a finding
+// counts.
 struct CheckOutput {
     const FormatEntry *format;
     bool strict;
     bool fix;
-    bool first; // no finding written yet
+    bool colour;           // the findings in colour, where the format has it
+    bool first;            // no finding written yet
+    bool kept[RULE_COUNT]; // the rules whose findings are written and count
+    FilesSeen seen;
+    CheckCount count;
 };
 
 static bool write_findings(const std::string &path, const std::vector<Finding> &findings, CheckOutput *out)
 {
     bool counts = false;
+    bool written = false;
     for (const Finding &finding : findings) {
-        write_output(out->format->finding(path, finding, out->first));
+        if (!out->kept[finding.rule])
+            continue;
+        write_output(out->colour && out->format->coloured != nullptr
+                         ? out->format->coloured(path, finding)
+                         : out->format->finding(path, finding, out->first));
         out->first = false;
-        counts = counts || severity_of(finding) == SEVERITY_ERROR || out->strict;
+        written = true;
+        const bool error = severity_of(finding) == SEVERITY_ERROR;
+        (error ? out->count.errors : out->count.warnings)++;
+        counts = counts || error || out->strict;
     }
+    out->count.files_checked++;
+    out->count.files_found += written;
     return counts;
+}
+
+// The rules whose findings --check writes and counts: those --select names
+// (every rule where it is not given), less those --ignore names.
+static void choose_rules(const Arguments &arguments, bool kept[RULE_COUNT])
+{
+    for (int rule = 0; rule < RULE_COUNT; rule++)
+        kept[rule] = (!args_has(arguments, "--select") ||
+                      args_names_rule(arguments, "--select", static_cast<Rule>(rule))) &&
+                     !args_names_rule(arguments, "--ignore", static_cast<Rule>(rule));
 }
 
 static Finding folder_not_read(int error)
@@ -203,27 +294,60 @@ static Finding folder_not_read(int error)
 
 // The level files under a folder, at any depth, each folder's entries in
 // the order of their names' bytes: every entry named *.lvl that is not a
-// folder. Tells whether a finding counts.
-static bool check_folder(const std::string &operand, CheckOutput *out)
+// folder, each read through the reading given. Tells whether a finding
+// counts.
+static bool check_folder(const std::string &operand, CheckOutput *out, LevelReading *reading)
 {
     FolderWalk walk;
     if (int error = start_walk(&walk, operand))
-        return write_findings(operand, {folder_not_read(error)}, out);
+        return !reached_before(&out->seen, AT_FDCWD, operand.c_str(), operand) &&
+               write_findings(operand, {folder_not_read(error)}, out);
     bool counts = false;
     for (WalkStep step = walk_on(&walk); step.reached != WALK_OVER; step = walk_on(&walk)) {
         std::vector<Finding> findings;
-        if (step.reached == WALK_LEVEL)
-            findings = judge_file(step.folder, step.name, walk.path, out->fix);
-        else if (step.reached == WALK_FOLDER_UNREAD)
+        if (step.reached == WALK_LEVEL) {
+            if (!judge_file(step.folder, step.name, walk.path, &out->seen, reading, out->fix, &findings))
+                continue;
+        } else if (step.reached == WALK_FOLDER_UNREAD) {
+            if (reached_before(&out->seen, step.folder, step.name, walk.path))
+                continue;
             findings = {folder_not_read(step.error)};
-        else
+        } else {
             findings = {{RULE_UNREADABLE_FOLDER, NOWHERE,
                          "lost while it was walked (moved, or no longer searchable): its levels not yet "
                          "reached were not checked"}};
+        }
         counts = write_findings(walk.path, findings, out) || counts;
     }
     end_walk(&walk);
     return counts;
+}
+
+// Whether the findings are written in colour: --color=always, or by
+// default where standard output is a terminal that shows colours, as the
+// editor's and --print's colour is decided (NO_COLOR set and not empty
+// puts it off).
+static bool findings_in_colour(const FormatEntry *choice)
+{
+    if (choice != nullptr && std::strcmp(choice->name, "auto") != 0)
+        return std::strcmp(choice->name, "always") == 0;
+    int setup_error = 0;
+    return isatty(STDOUT_FILENO) != 0 && setupterm(nullptr, STDOUT_FILENO, &setup_error) == OK &&
+           colour_in_use_here();
+}
+
+// "quorvella-edit: 2 errors and 1 warning in 2 of 5 files", "1 warning in
+// 1 file": what was found, in how many of the files checked.
+static std::string count_line(const CheckCount &count)
+{
+    std::string found = count.errors > 0 ? count_of(count.errors, "error") : "";
+    if (count.warnings > 0)
+        found += (found.empty() ? "" : " and ") + count_of(count.warnings, "warning");
+    const std::string files = count_of(count.files_checked, "file");
+    return "quorvella-edit: " + found + " in " +
+           (count.files_found == count.files_checked ? files
+                                                     : std::to_string(count.files_found) + " of " + files) +
+           "\n";
 }
 
 CommandResult run_check(const CommandEntry &command, const Arguments &arguments)
@@ -233,23 +357,39 @@ CommandResult run_check(const CommandEntry &command, const Arguments &arguments)
     const bool fix = args_has(arguments, "--fix");
     if (fix && std::find(arguments.files.begin(), arguments.files.end(), "-") != arguments.files.end())
         return usage_error(command, "--fix cannot rewrite standard input (-)");
-    if (CommandResult result = say_folders_without_levels(arguments.files))
+    const std::vector<bool> folders = folders_among(arguments.files);
+    if (CommandResult result = say_folders_without_levels(arguments.files, folders))
         return result;
     const FormatEntry *chosen = args_get(arguments, "--format");
-    CheckOutput out{chosen != nullptr ? chosen : &CHECK_FORMATS[0], args_has(arguments, "--strict"), fix,
-                    true};
+    CheckOutput out{chosen != nullptr ? chosen : &CHECK_FORMATS[0],
+                    args_has(arguments, "--strict"),
+                    fix,
+                    findings_in_colour(args_get(arguments, "--color")),
+                    true,
+                    {},
+                    {},
+                    {}};
+    choose_rules(arguments, out.kept);
     if (out.format->opening != nullptr)
         write_output(out.format->opening());
     bool counts = false;
-    for (const std::string &operand : arguments.files) {
-        bool found =
-            is_folder(operand)
-                ? check_folder(operand, &out)
-                : write_findings(operand, judge_file(AT_FDCWD, operand.c_str(), operand, out.fix), &out);
-        counts = found || counts;
+    LevelReading reading;
+    for (std::size_t at = 0; at < arguments.files.size(); at++) {
+        const std::string &operand = arguments.files[at];
+        std::vector<Finding> findings;
+        if (folders[at])
+            counts = check_folder(operand, &out, &reading) || counts;
+        else if (judge_file(AT_FDCWD, operand.c_str(), operand, &out.seen, &reading, out.fix, &findings))
+            counts = write_findings(operand, findings, &out) || counts;
     }
     if (out.format->closing != nullptr)
         write_output(out.format->closing(!out.first));
+    // The count comes last, after every finding, where both streams go to
+    // one place.
+    if (out.count.files_found > 0) {
+        flush_output();
+        std::fputs(count_line(out.count).c_str(), stderr);
+    }
     return counts ? COMMAND_FOUND : COMMAND_DONE;
 }
 

@@ -10,8 +10,9 @@
 
 // One line per finding in each file: 0 when no file has an error (with
 // --strict, no finding at all), 1 when one has, 2 for a usage error. With
-// --fix, a level whose findings are all own-form is first rewritten as a
-// save does, and its findings are gone.
+// --fix, a level whose findings are all own-form (all those found, whatever
+// --ignore and --select keep) is first rewritten as a save does, and its
+// findings are gone.
 CommandResult run_check(const CommandEntry &command, const Arguments &arguments);
 
 // The level as the editor would load it, with its looks on a terminal, as
