@@ -180,7 +180,9 @@ static int read_row_in_hand(Input *input, Place *places, std::int32_t *codes, in
         const bool negative = *number == '-';
         const char *digits = number + (negative || *number == '+');
         const char *after = digits;
-        std::int32_t magnitude = 0;
+        // Ten digits are looked at to tell a long number, which the slow
+        // way reads; they do not fit 32 bits.
+        std::int64_t magnitude = 0;
         for (; after - digits < 10 && is_digit(*after); after++)
             magnitude = magnitude * 10 + (*after - '0');
         if (after == digits || after - digits > 9)
@@ -191,7 +193,7 @@ static int read_row_in_hand(Input *input, Place *places, std::int32_t *codes, in
             line_start = offset;
         }
         places[col] = Place{offset, line, offset - line_start + 1};
-        codes[col] = negative ? -magnitude : magnitude;
+        codes[col] = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
         at = after;
         col++;
     }
