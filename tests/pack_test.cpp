@@ -170,10 +170,10 @@ TEST_F(PackCommands, WithoutATerminal)
          "[unreadable]\n",
          "1 error in 1 of 2 files"},
         {"--diff sound - <&-", 2, "", "cannot read -: Bad file descriptor"},
-        {"--check sound; ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -P sound -e trace=read -e "
-         "inject=read:error=EIO:when=2 " QUORVELLA_EDIT " --check sound 2>/dev/null",
+        {"--check sound; cat sound >fifo & ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -P "
+         "fifo -e trace=read -e inject=read:error=EIO:when=2 " QUORVELLA_EDIT " --check - <fifo 2>/dev/null",
          1,
-         "sound:30:2: error: the level was read whole, then a read failed: Input/output error; the editor, "
+         "-:30:2: error: the level was read whole, then a read failed: Input/output error; the editor, "
          "which reads no further, would load the level [read-failed]\n",
          ""},
         {"--check - <.", 1,

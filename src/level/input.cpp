@@ -18,13 +18,16 @@ static void start(Input *input, int fd, const char *text, std::size_t size)
     input->line = 1;
     input->line_start = 0;
     input->line_start_before = 0;
+    input->size_known = -1;
+    input->bytes_read = 0;
 }
 
-void input_from_fd(Input *input, int fd)
+void input_from_fd(Input *input, int fd, long size_known)
 {
     if (!input->chunk)
         input->chunk.reset(new char[CHUNK_SIZE]);
     start(input, fd, input->chunk.get(), 0);
+    input->size_known = size_known;
 }
 
 void input_from_text(Input *input, const char *text, std::size_t size)
@@ -33,7 +36,10 @@ void input_from_text(Input *input, const char *text, std::size_t size)
 }
 
 // One read into the room given, again where a signal cut it short; at the
-// end or a failure the input has ended, with the failure's errno.
+// end or a failure the input has ended, with the failure's errno. A read
+// of a regular file comes short only at its end: where it comes short just
+// at the size the file had, the end is known without a read more, which
+// would cost as much as the read that brought the level.
 static ssize_t read_into(Input *input, char *room, std::size_t size)
 {
     ssize_t got;
@@ -43,7 +49,10 @@ static ssize_t read_into(Input *input, char *room, std::size_t size)
     if (got <= 0) {
         input->ended = true;
         input->error = got < 0 ? errno : 0;
+        return got;
     }
+    input->bytes_read += got;
+    input->ended = static_cast<std::size_t>(got) < size && input->bytes_read == input->size_known;
     return got;
 }
 

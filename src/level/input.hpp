@@ -21,6 +21,10 @@ struct Input {
     long line;   // of the next byte
     long line_start;
     long line_start_before; // before the last line end taken, to put it back
+    // A regular file's size when opened (-1 where unknown), and how much of
+    // it the reads have given.
+    long size_known;
+    long bytes_read;
     // Where the reads from the descriptor go: allocated by input_from_fd,
     // the first time, so that an Input is a local like any other.
     std::unique_ptr<char[]> chunk;
@@ -28,8 +32,10 @@ struct Input {
 
 constexpr std::size_t CHUNK_SIZE = 65536;
 
-// Starts reading what is left to read from a descriptor.
-void input_from_fd(Input *input, int fd);
+// Starts reading what is left to read from a descriptor: a regular file,
+// whose size is given, ends at a read that comes short at that size, with
+// no read more to confirm it.
+void input_from_fd(Input *input, int fd, long size_known = -1);
 // Starts reading a text in memory, which must outlive the reading.
 void input_from_text(Input *input, const char *text, std::size_t size);
 

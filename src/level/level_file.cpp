@@ -295,7 +295,8 @@ int keep_off_standard_streams(int *fd)
     return error;
 }
 
-int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo, int folder)
+int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo, int folder,
+                    const struct stat *known)
 {
     // Opened without waiting, a FIFO is then read as any file is: reads
     // wait. O_NONBLOCK changes nothing for a regular file.
@@ -304,7 +305,10 @@ int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo,
     int error = *fd == -1 ? errno : keep_off_standard_streams(fd);
     if (error != 0)
         return error;
-    if (fstat(*fd, info) != 0 ||
+    const bool regular_known = known != nullptr && S_ISREG(known->st_mode);
+    if (regular_known)
+        *info = *known;
+    if ((!regular_known && fstat(*fd, info) != 0) ||
         (no_wait != 0 && !S_ISREG(info->st_mode) && fcntl(*fd, F_SETFL, O_RDONLY) == -1))
         error = errno;
     else if (S_ISDIR(info->st_mode))
@@ -403,13 +407,13 @@ void read_level(LevelReading *reading, ReadExtent extent, Grid &grid, Position *
 }
 
 int read_level_from_fd(int fd, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report,
-                       LevelReading *reading)
+                       LevelReading *reading, const struct stat *info)
 {
     if (reading == nullptr) {
         LevelReading own;
-        return read_level_from_fd(fd, extent, grid, pieces, report, &own);
+        return read_level_from_fd(fd, extent, grid, pieces, report, &own, info);
     }
-    input_from_fd(&reading->input, fd);
+    input_from_fd(&reading->input, fd, info != nullptr && S_ISREG(info->st_mode) ? info->st_size : -1);
     read_level(reading, extent, grid, pieces, report);
     return report->error;
 }
@@ -421,7 +425,7 @@ LevelLoad load_level()
     load.read_error = open_level_file(level_path, &fd, &load.info);
     if (load.read_error == 0) {
         ReadReport report;
-        load.read_error = read_level_from_fd(fd, READ_GRID, level_grid, piece_positions, &report);
+        load.read_error = read_level_from_fd(fd, READ_GRID, level_grid, piece_positions, &report, nullptr, &load.info);
         close(fd);
         if (fifo_gave_nothing(load.info, report))
             load.read_error = ENODATA;

@@ -81,9 +81,11 @@ enum FifoOpen { FIFO_OPENS_AT_ONCE, FIFO_WAITS_FOR_WRITER };
 // folder is no level file (EISDIR). A relative path is taken from the
 // folder whose descriptor is given, the working folder by default.
 // Returns 0, with the descriptor in *fd and the file's status in *info, or
-// an errno value.
+// an errno value. A regular file's status asked by its name just before
+// (known) is taken for its status, not asked again: reading a pack, the
+// question costs as much as the read.
 int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo = FIFO_OPENS_AT_ONCE,
-                    int folder = AT_FDCWD);
+                    int folder = AT_FDCWD, const struct stat *known = nullptr);
 
 // Where standard input, output or error is closed, a file must not take
 // its place: "-" would read the file again, a message would go into it. A
@@ -127,9 +129,11 @@ struct LevelReading {
 // file still loads at once.
 void read_level(LevelReading *reading, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report);
 // The same from a descriptor, through the reading given, or else one of its
-// own. Returns 0, or the errno value of a read that failed (report->error).
+// own; a regular file's status, where given, spares the read that would
+// only find its end. Returns 0, or the errno value of a read that failed
+// (report->error).
 int read_level_from_fd(int fd, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report,
-                       LevelReading *reading = nullptr);
+                       LevelReading *reading = nullptr, const struct stat *info = nullptr);
 
 // Whether the reader lost part of the text: it stopped, before it had the
 // whole grid, at something no number begins with, or it clamped a number.

@@ -86,12 +86,6 @@ static int read_level_file(const std::string &path, ReadExtent extent, Grid &gri
 
 // ---- --check ---------------------------------------------------------------
 
-static bool is_folder(const std::string &path)
-{
-    struct stat info;
-    return path != "-" && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // Whether walking the folder comes to anything to judge: a level file, or
 // a folder that cannot be read.
 static bool folder_has_levels(const std::string &folder)
@@ -102,24 +96,26 @@ static bool folder_has_levels(const std::string &folder)
     return any;
 }
 
-// Which operands are folders, each asked once: a question is a system call.
-static std::vector<bool> folders_among(const std::vector<std::string> &operands)
+// The status of each operand, each asked once: a question is a system
+// call. One that cannot be asked (standard input among them) has none,
+// st_mode 0.
+static std::vector<struct stat> statuses_of(const std::vector<std::string> &operands)
 {
-    std::vector<bool> folders;
-    folders.reserve(operands.size());
-    for (const std::string &operand : operands)
-        folders.push_back(is_folder(operand));
-    return folders;
+    std::vector<struct stat> statuses(operands.size());
+    for (std::size_t at = 0; at < operands.size(); at++)
+        if (operands[at] == "-" || stat(operands[at].c_str(), &statuses[at]) != 0)
+            statuses[at].st_mode = 0;
+    return statuses;
 }
 
 // A folder with nothing to judge is said, and then nothing is judged.
 // Returns COMMAND_DONE, or COMMAND_FAILED once such a folder is said.
 static CommandResult say_folders_without_levels(const std::vector<std::string> &operands,
-                                                const std::vector<bool> &folders)
+                                                const std::vector<struct stat> &statuses)
 {
     CommandResult result = COMMAND_DONE;
     for (std::size_t at = 0; at < operands.size(); at++)
-        if (folders[at] && !folder_has_levels(operands[at])) {
+        if (S_ISDIR(statuses[at].st_mode) && !folder_has_levels(operands[at])) {
             std::fprintf(stderr, "quorvella-edit: no level file (*.lvl) in the folder %s\n",
                          printable(operands[at]).c_str());
             result = COMMAND_FAILED;
@@ -193,16 +189,18 @@ static void fix_form(int folder, const char *name, const std::string &path, cons
 // it, however long it is, through the reading kept from the level before;
 // false, and nothing judged, for a file reached before. A FIFO is not
 // waited for: one that no program writes gives nothing at once. With fix,
-// a regular file is fixed (see fix_form).
+// a regular file is fixed (see fix_form). The status asked of an operand
+// by its name (known) spares asking it again.
 static bool judge_file(int folder, const char *name, const std::string &path, FilesSeen *seen,
-                       LevelReading *reading, bool fix, std::vector<Finding> *findings)
+                       LevelReading *reading, bool fix, std::vector<Finding> *findings,
+                       const struct stat *known = nullptr)
 {
     const bool standard_input = folder == AT_FDCWD && std::strcmp(name, "-") == 0;
     int fd = STDIN_FILENO;
     struct stat info {};
     ReadReport report;
     Grid grid;
-    int error = standard_input ? 0 : open_level_file(name, &fd, &info, FIFO_OPENS_AT_ONCE, folder);
+    int error = standard_input ? 0 : open_level_file(name, &fd, &info, FIFO_OPENS_AT_ONCE, folder, known);
     const bool before = standard_input ? fstat(STDIN_FILENO, &info) == 0 && seen_before(seen, info)
                         : error == 0   ? seen_before(seen, info)
                                        : reached_before(seen, folder, name, path);
@@ -213,7 +211,7 @@ static bool judge_file(int folder, const char *name, const std::string &path, Fi
     }
     if (error == 0) {
         say_when_waiting(fd, info, path);
-        error = read_level_from_fd(fd, READ_TO_THE_END, grid, nullptr, &report, reading);
+        error = read_level_from_fd(fd, READ_TO_THE_END, grid, nullptr, &report, reading, &info);
         close_input(fd);
     }
     if (error != 0)
@@ -357,8 +355,8 @@ CommandResult run_check(const CommandEntry &command, const Arguments &arguments)
     const bool fix = args_has(arguments, "--fix");
     if (fix && std::find(arguments.files.begin(), arguments.files.end(), "-") != arguments.files.end())
         return usage_error(command, "--fix cannot rewrite standard input (-)");
-    const std::vector<bool> folders = folders_among(arguments.files);
-    if (CommandResult result = say_folders_without_levels(arguments.files, folders))
+    const std::vector<struct stat> statuses = statuses_of(arguments.files);
+    if (CommandResult result = say_folders_without_levels(arguments.files, statuses))
         return result;
     const FormatEntry *chosen = args_get(arguments, "--format");
     CheckOutput out{chosen != nullptr ? chosen : &CHECK_FORMATS[0],
@@ -377,9 +375,10 @@ CommandResult run_check(const CommandEntry &command, const Arguments &arguments)
     for (std::size_t at = 0; at < arguments.files.size(); at++) {
         const std::string &operand = arguments.files[at];
         std::vector<Finding> findings;
-        if (folders[at])
+        if (S_ISDIR(statuses[at].st_mode))
             counts = check_folder(operand, &out, &reading) || counts;
-        else if (judge_file(AT_FDCWD, operand.c_str(), operand, &out.seen, &reading, out.fix, &findings))
+        else if (judge_file(AT_FDCWD, operand.c_str(), operand, &out.seen, &reading, out.fix, &findings,
+                            &statuses[at]))
             counts = write_findings(operand, findings, &out) || counts;
     }
     if (out.format->closing != nullptr)
