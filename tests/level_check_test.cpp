@@ -105,6 +105,15 @@ TEST(LevelCheck, EachFindingWithItsPlace)
         {with_line(with_line(sound, 20, "1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 "), 29,
                    "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 9 "),
          {}},
+        {with_line(sound, 3, "1 0 +5 0 6 0 7 0 8 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 "),
+         {"3:5: warning: not in the editor's own form, so a save would rewrite it: '+' where it writes '5' "
+          "[own-form]"}},
+        {with_line(sound, 14, "1 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 "),
+         {"14:7: warning: not in the editor's own form, so a save would rewrite it: a space where it writes "
+          "'0' [own-form]"}},
+        {with_line(sound, 14, "1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 \r"),
+         {"14:57: warning: not in the editor's own form, so a save would rewrite it: a carriage return where "
+          "it writes a line end [own-form]"}},
         {sound.substr(0, sound.size() - 1),
          {"30:1: warning: not in the editor's own form, so a save would rewrite it: the end of the file "
           "where it writes '1' [own-form]"}},

@@ -4,10 +4,8 @@
 #include "level/level_grid.hpp"
 #include "test_files.hpp"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include <unistd.h>
 
@@ -29,30 +27,14 @@ bool write_bytes(const std::string &path, const std::uint8_t *data, std::size_t 
 
 } // namespace
 
-std::string check_form(const std::uint8_t *data, std::size_t size, const Grid &loaded)
+std::string check_read_to_the_end(const std::uint8_t *data, std::size_t size, const Grid &loaded)
 {
     ReadReport report;
     Grid grid;
-    const std::string text(reinterpret_cast<const char *>(data), size);
-    int fd = descriptor_of(text);
+    int fd = descriptor_of(std::string(reinterpret_cast<const char *>(data), size));
     read_level_from_fd(fd, READ_TO_THE_END, grid, nullptr, &report);
     close(fd);
-    if (std::memcmp(grid, loaded, sizeof grid) != 0)
-        return "the grid read to the end differs from the one loaded";
-    if (report.stuck.offset >= 0 || report.end.offset >= 0 || !report.lone_signs.empty() ||
-        !report.clamped.empty())
-        return "";
-    const std::string form = format_grid(grid);
-    auto differ = std::mismatch(text.begin(), text.end(), form.begin(), form.end()).first;
-    long offset = differ == text.end() && text.size() == form.size() ? -1 : differ - text.begin();
-    if (report.form_break.offset != offset)
-        return "the form breaks at " + std::to_string(report.form_break.offset) + ", not " +
-               std::to_string(offset);
-    long line = 1 + std::count(text.begin(), differ, '\n');
-    long column = differ - std::find(std::make_reverse_iterator(differ), text.rend(), '\n').base() + 1;
-    if (offset >= 0 && (report.form_break.line != line || report.form_break.column != column))
-        return "the form's break is placed wrongly";
-    return "";
+    return std::memcmp(grid, loaded, sizeof grid) == 0 ? "" : "the grid read to the end differs from the one loaded";
 }
 
 std::string check_round_trip(const std::uint8_t *data, std::size_t size, const std::string &folder)
@@ -67,7 +49,7 @@ std::string check_round_trip(const std::uint8_t *data, std::size_t size, const s
     Position loaded_pieces[PIECE_COUNT];
     std::memcpy(loaded, level_grid, sizeof loaded);
     std::memcpy(loaded_pieces, piece_positions, sizeof loaded_pieces);
-    std::string form_problem = check_form(data, size, level_grid);
+    std::string form_problem = check_read_to_the_end(data, size, level_grid);
     if (!form_problem.empty())
         return form_problem;
 

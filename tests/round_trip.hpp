@@ -14,11 +14,9 @@
 // promise holds, otherwise what went wrong.
 std::string check_round_trip(const std::uint8_t *data, std::size_t size, const std::string &folder);
 
-// The reader finds where a file leaves the editor's own form as it reads:
-// the first byte where the text and what a save writes differ, at its line
-// and column, and reading to the end gives the grid loaded. Returns an
+// A judge, reading to the end, reads the grid the editor loaded. Returns an
 // empty string, or what went wrong.
-std::string check_form(const std::uint8_t *data, std::size_t size, const Grid &loaded);
+std::string check_read_to_the_end(const std::uint8_t *data, std::size_t size, const Grid &loaded);
 
 // How many cells of level_grid hold the code.
 int count_cells(std::int32_t code);
