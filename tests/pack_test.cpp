@@ -176,6 +176,9 @@ TEST_F(PackCommands, WithoutATerminal)
          "-:30:2: error: the level was read whole, then a read failed: Input/output error; the editor, "
          "which reads no further, would load the level [read-failed]\n",
          ""},
+        // A pipe's read that comes short is no end of it.
+        {"--check sound; (printf '5 6 '; sleep 0.3; printf '7 8 9') | " QUORVELLA_EDIT " --check - 2>/dev/null", 0,
+         "-:1:10: warning: the file ends after 5 numbers: the last 807 cells are left empty [short-file]\n", ""},
         {"--check - <.", 1,
          "-:1:1: error: cannot be read: Is a directory; the editor would start from the default level "
          "[unreadable]\n",
