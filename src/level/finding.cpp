@@ -28,9 +28,7 @@ std::string count_of(long count, const std::string &noun)
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
-// Sized by its rows: a rule without its row, or a row too many, does not
-// compile against the declaration.
-const RuleEntry RULES[] = {
+static constexpr RuleEntry RULE_ROWS[] = {
     {.name = "unreadable",
      .severity = SEVERITY_ERROR,
      .about = "The file cannot be opened or read whole.",
@@ -131,6 +129,8 @@ const RuleEntry RULES[] = {
      .meaning = "A picture for `--from-text` with more than 29 lines.",
      .remedy = "Remove the lines after the 29th."},
 };
+// A rule without its row, or a row too many, does not compile.
+const RuleEntry (&RULES)[RULE_COUNT] = RULE_ROWS;
 
 Rule rule_named(const std::string &name)
 {

@@ -52,7 +52,7 @@ struct RuleEntry {
     const char *meaning;
     const char *remedy;
 };
-extern const RuleEntry RULES[RULE_COUNT];
+extern const RuleEntry (&RULES)[RULE_COUNT];
 
 // The rule of that name; RULE_COUNT where none has it.
 Rule rule_named(const std::string &name);

@@ -45,8 +45,6 @@ std::string usage_of(const CommandEntry &command)
 {
     std::string usage = command.name;
     for (const OptionEntry &option : command.options) {
-        if (option.name == nullptr)
-            break;
         const std::string value = option.takes_rules       ? "=RULE,..."
                                   : !option.values.empty() ? "=" + values_of(option)
                                                            : "";
@@ -59,8 +57,6 @@ std::string listing_of(const CommandEntry &command)
 {
     std::string listing = std::string(command.name) + "\n";
     for (const OptionEntry &option : command.options) {
-        if (option.name == nullptr)
-            break;
         if (option.takes_rules)
             for (const RuleEntry &rule : RULES)
                 listing += std::string(command.name) + " " + option.name + " " + rule.name + "\n";
@@ -82,7 +78,7 @@ CommandResult usage_error(const CommandEntry &command, const std::string &why)
 static const OptionEntry *option_named(const CommandEntry &command, const std::string &name)
 {
     for (const OptionEntry &option : command.options)
-        if (option.name != nullptr && name == option.name)
+        if (name == option.name)
             return &option;
     return nullptr;
 }

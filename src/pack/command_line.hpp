@@ -12,18 +12,17 @@
 #include "pack/formats.hpp"
 
 #include <cstddef>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
-constexpr std::size_t MOST_OPTIONS = 6;
-
 // An option of a command: a flag, one that takes a value, the name of one
 // of the rows of a table of formats (or of colour choices), or one that
 // takes rules' names, RULE[,RULE...].
 struct OptionEntry {
-    const char *name = nullptr;               // "--strict"; nullptr ends the options
+    const char *name;                         // "--strict"
     std::span<const FormatEntry> values = {}; // its values; none for a flag or rules
     bool takes_rules = false;
 };
@@ -52,7 +51,8 @@ struct CommandEntry {
     const char *name;               // "--check"
     const char *alias = nullptr;    // "-h" for --help; nullptr for none
     const char *operands = nullptr; // "LEVEL_FILE...", as the usage names them; nullptr for none
-    OptionEntry options[MOST_OPTIONS] = {};
+    // Its options, as many as it has; the list lives as long as the row.
+    std::initializer_list<OptionEntry> options = {};
     int files;
     CommandResult (*run)(const CommandEntry &command, const Arguments &arguments) = nullptr;
     // The editor's row (no name, no run): its keys and what they do, for
