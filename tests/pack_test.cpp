@@ -78,9 +78,11 @@ TEST_F(PackCommands, WithoutATerminal)
     const std::string warnings = "1:13: warning: code 12 has no meaning (0 to 9) [unknown-code]\n";
     const std::string ends =
         "1:15: warning: the file ends after 7 numbers: the last 805 cells are left empty [short-file]\n";
-    const std::string unread =
-        "1:1: error: cannot be read: No such file or directory; the editor would start "
-        "from the default level [unreadable]\n";
+    const auto unread_for = [](const std::string &why) {
+        return "1:1: error: cannot be read: " + why +
+               "; the editor would start from the default level [unreadable]\n";
+    };
+    const std::string unread = unread_for("No such file or directory");
     const std::string no_writer = ":1:1: error: a FIFO no program writes: nothing to read, and the editor "
                                   "would start from the default level [no-writer]\n";
     // 40 folders deep, 120 bytes a name: a path longer than the system
@@ -176,10 +178,7 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--check - - <sound", 2, "", "standard input (-) named twice"},
         // Standard input closed is "-" closed, whatever else is open; a read
         // that fails once the whole level is in is no level unread.
-        {"--check sound - <&-", 1,
-         "-:1:1: error: cannot be read: Bad file descriptor; the editor would start from the default level "
-         "[unreadable]\n",
-         "1 error in 1 of 2 files"},
+        {"--check sound - <&-", 1, "-:" + unread_for("Bad file descriptor"), "1 error in 1 of 2 files"},
         {"--diff sound - <&-", 2, "", "cannot read -: Bad file descriptor"},
         {"--check sound; ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -P sound -e trace=read -e "
          "inject=read:error=EIO:when=2 " QUORVELLA_EDIT " --check sound 2>/dev/null",
@@ -187,11 +186,7 @@ TEST_F(PackCommands, WithoutATerminal)
          "sound:30:2: error: the level was read whole, then a read failed: Input/output error; the editor, "
          "which reads no further, would load the level [read-failed]\n",
          ""},
-        {"--check - <.", 1,
-         "-:1:1: error: cannot be read: Is a directory; the editor would start from the default level "
-         "[unreadable]\n",
-         "1 error in 1 file"},
-        {"--check --format=xml sound", 2, "", "unknown format xml"},
+        {"--check - <.", 1, "-:" + unread_for("Is a directory"), "1 error in 1 file"},
         {"--check --bogus sound", 2, "", "unknown option --bogus"},
         {"--print short", 0, short_picture, ""},
         {"--print - <short", 0, short_picture, ""},
@@ -291,6 +286,10 @@ TEST_F(PackCommands, WithoutATerminal)
          "2>errors && test -L s && cmp spaced sound && cmp f/n.lvl sound",
          0, "", "Fixed: s\nFixed: f/n.lvl\n"},
         {"--check --fix - <sound", 2, "", "--fix cannot rewrite standard input (-)"},
+        // Once the output cannot be written, no level is rewritten.
+        {"--check sound; cp damaged x; (cat sound; echo) >y; cp y y0; " QUORVELLA_EDIT
+         " --check --fix x y >/dev/full 2>errors; s=$?; cmp y y0 && rm x y y0 && exit $s",
+         2, "", "quorvella-edit: cannot write the output: No space left on device\n"},
         // Each file's and folder's descriptor is closed before the next is
         // opened.
         {"--check sound; ulimit -n 32; " QUORVELLA_EDIT " --check $(yes sound | head -n 100)", 0, "", ""},

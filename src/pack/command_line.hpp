@@ -11,7 +11,6 @@
 
 #include "pack/formats.hpp"
 
-#include <cstddef>
 #include <initializer_list>
 #include <span>
 #include <string>
