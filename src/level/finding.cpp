@@ -28,7 +28,8 @@ std::string count_of(long count, const std::string &noun)
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
-static constexpr RuleEntry RULE_ROWS[] = {
+// A rule without its row, or a row too many, does not compile.
+const std::array<RuleEntry, RULE_COUNT> RULES = std::to_array<RuleEntry>({
     {.name = "unreadable",
      .severity = SEVERITY_ERROR,
      .about = "The file cannot be opened or read whole.",
@@ -128,9 +129,7 @@ static constexpr RuleEntry RULE_ROWS[] = {
      .about = "A picture with more than 29 lines.",
      .meaning = "A picture for `--from-text` with more than 29 lines.",
      .remedy = "Remove the lines after the 29th."},
-};
-// A rule without its row, or a row too many, does not compile.
-const RuleEntry (&RULES)[RULE_COUNT] = RULE_ROWS;
+});
 
 Rule rule_named(const std::string &name)
 {
