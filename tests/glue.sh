@@ -194,13 +194,16 @@ completion() {
             $(complete -p quorvella-edit | sed -E "s/.* -F ([^ ]+) .*/\1/") quorvella-edit
             printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | tr "\n" " "' complete "$1")
     }
-    local rules="beyond-32-bits fix-failed line-too-long line-too-many lines-missing lone-sign no-writer not-a-cell"
-    rules+=" not-a-number own-form piece-twice pieces-missing read-failed short-file unknown-code unreadable unreadable-folder"
+    # The values of an option as the program lists them (some, or the run ends), as completion orders them.
+    values() { "$stage/games/quorvella-edit" --commands | sed -n "s/^$1 //p" | LC_ALL=C sort | paste -sd " " | grep .; }
+    rules=$(values "--check --ignore")
+    formats=$(values "--check --format")
+    pictures=$(values "--print --format")
     wants "every command" 0 "^-- --check --commands --diff --from-text --help --print --rules --version $" \
         complete_line "quorvella-edit --"
-    wants "--check's formats" 0 "^gcc github json sarif $" complete_line "quorvella-edit --check --format="
-    wants "a value after the option" 0 "^gcc github json sarif $" complete_line "quorvella-edit --check --format "
-    wants "--print's formats" 0 "^svg text $" complete_line "quorvella-edit --print a.lvl --format="
+    wants "--check's formats" 0 "^$formats $" complete_line "quorvella-edit --check --format="
+    wants "a value after the option" 0 "^$formats $" complete_line "quorvella-edit --check --format "
+    wants "--print's formats" 0 "^$pictures $" complete_line "quorvella-edit --print a.lvl --format="
     wants "--check's options" 0 "^--select= --strict $" complete_line "quorvella-edit --check --s"
     wants "--check's flag --fix" 0 "^--fix --format= $" complete_line "quorvella-edit --check --f"
     wants "--check's rules" 0 "^$rules $" complete_line "quorvella-edit --check --ignore="
@@ -232,10 +235,10 @@ completion() {
     for shell in fish zsh; do
         wants "$shell: every command" 0 "^--check --commands --diff --from-text --help --print --rules --version $|^-- --check" \
             "${shell}_line" "quorvella-edit --"
-        wants "$shell: --check's formats" 0 "^--format=gcc --format=github --format=json --format=sarif $" "${shell}_line" \
+        wants "$shell: --check's formats" 0 "^--format=${formats// / --format=} $" "${shell}_line" \
             "quorvella-edit --check --format="
-        wants "$shell: a value after the option" 0 "^gcc github json sarif $" "${shell}_line" "quorvella-edit --check --format "
-        wants "$shell: --print's formats" 0 "^--format=svg --format=text $" "${shell}_line" \
+        wants "$shell: a value after the option" 0 "^$formats $" "${shell}_line" "quorvella-edit --check --format "
+        wants "$shell: --print's formats" 0 "^--format=${pictures// / --format=} $" "${shell}_line" \
             "quorvella-edit --print a.lvl --format="
         wants "$shell: --check's rules" 0 "^--ignore=${rules// / --ignore=} $" "${shell}_line" \
             "quorvella-edit --check --ignore="
@@ -247,7 +250,7 @@ completion() {
     # The program typed is the one asked, on the PATH or not.
     shell_path=/usr/bin:/bin
     for shell in fish zsh; do
-        wants "$shell: the program typed" 0 "^--format=gcc --format=github --format=json --format=sarif $" \
+        wants "$shell: the program typed" 0 "^--format=${formats// / --format=} $" \
             "${shell}_line" "$stage/games/quorvella-edit --check --format="
     done
     # Each shell's file where that shell looks for the prefix: site-functions

@@ -10,11 +10,6 @@
 
 namespace {
 
-void put_cursor(int row, int col)
-{
-    cursor = Position{row, col};
-}
-
 // A path that cannot be opened gives the default level.
 void load_default_level()
 {
@@ -39,7 +34,7 @@ TEST_F(LevelGrid, FillAndClearDots)
     load_default_level();
     level_grid[5][5] = 12;
     level_grid[6][6] = CELL_STAR;
-    put_cursor(4, 4);
+    cursor = Position{4, 4};
     set_cell(CELL_DOT);
     SavePolicy as_loaded{};
     std::memcpy(as_loaded.unedited, level_grid, sizeof level_grid);
@@ -60,7 +55,7 @@ TEST_F(LevelGrid, FillAndClearDots)
     EXPECT_EQ(level_grid[6][6], CELL_STAR);
     EXPECT_EQ(std::memcmp(positions, piece_positions, sizeof positions), 0);
     EXPECT_TRUE(level_has_edits(as_loaded)) << "the hand-laid dot is gone";
-    put_cursor(4, 4);
+    cursor = Position{4, 4};
     set_cell(CELL_DOT);
     EXPECT_FALSE(level_has_edits(as_loaded)) << "a fill undone by a clear is no edit";
 }
@@ -107,7 +102,7 @@ TEST_F(LevelGrid, PlacingPieces)
         for (const Cell &cell : row.given)
             level_grid[cell.row][cell.col] = cell.code;
         for (const Cell &key : row.keys) {
-            put_cursor(key.row, key.col);
+            cursor = Position{key.row, key.col};
             if (is_piece(key.code))
                 place_piece(key.code);
             else

@@ -1,5 +1,6 @@
 // The commands for level packs, as a CI job and a person at a terminal use
 // them: through pipes, and standard input on a terminal.
+#include "pack/formats.hpp"
 #include "terminal.hpp"
 #include "test_files.hpp"
 
@@ -43,6 +44,15 @@ int run_without_terminal(const std::string &arguments, std::string *output, std:
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// "gcc|github|json|sarif": a table's names, as usage errors list them.
+std::string names_of(std::span<const FormatEntry> table)
+{
+    std::string names;
+    for (const FormatEntry &row : table)
+        names += (names.empty() ? "" : "|") + std::string(row.name);
+    return names;
+}
+
 // The commands for level packs: their options, formats, statuses, names
 // that would break a line, and output that cannot be written.
 TEST_F(PackCommands, WithoutATerminal)
@@ -68,9 +78,11 @@ TEST_F(PackCommands, WithoutATerminal)
     const std::string warnings = "1:13: warning: code 12 has no meaning (0 to 9) [unknown-code]\n";
     const std::string ends =
         "1:15: warning: the file ends after 7 numbers: the last 805 cells are left empty [short-file]\n";
-    const std::string unread =
-        "1:1: error: cannot be read: No such file or directory; the editor would start "
-        "from the default level [unreadable]\n";
+    const auto unread_for = [](const std::string &why) {
+        return "1:1: error: cannot be read: " + why +
+               "; the editor would start from the default level [unreadable]\n";
+    };
+    const std::string unread = unread_for("No such file or directory");
     const std::string no_writer = ":1:1: error: a FIFO no program writes: nothing to read, and the editor "
                                   "would start from the default level [no-writer]\n";
     // 40 folders deep, 120 bytes a name: a path longer than the system
@@ -108,9 +120,9 @@ TEST_F(PackCommands, WithoutATerminal)
     } runs[] = {
         {"--check sound - <sound", 0, "", ""},
         {"--check", 2, "",
-         "Usage: quorvella-edit --check [--strict] [--format=gcc|github|json|sarif] "
-         "[--color=auto|always|never] [--ignore=RULE,...] [--select=RULE,...] [--fix] [--] "
-         "LEVEL_FILE|FOLDER..."},
+         "Usage: quorvella-edit --check [--strict] [--format=" + names_of(CHECK_FORMATS) +
+             "] [--color=" + names_of(COLOUR_CHOICES) +
+             "] [--ignore=RULE,...] [--select=RULE,...] [--fix] [--] LEVEL_FILE|FOLDER..."},
         // The findings on standard output; last on standard error, what
         // they come to.
         {"--check short sound", 0, "short:" + warnings + "short:" + ends,
@@ -131,7 +143,8 @@ TEST_F(PackCommands, WithoutATerminal)
          "  {\"rule\": \"own-form\", \"severity\": \"warning\", \"description\": "
          "\"Not in the editor's own form: a save would rewrite it.\"},\n",
          ""},
-        {"--rules x", 2, "", "wrong number of files\nUsage: quorvella-edit --rules [--format=text|json]\n"},
+        {"--rules x", 2, "",
+         "wrong number of files\nUsage: quorvella-edit --rules [--format=" + names_of(RULES_FORMATS) + "]\n"},
         {"--check short 2>&1", 0,
          "short:" + warnings + "short:" + ends + "quorvella-edit: 2 warnings in 1 file\n", ""},
         // Each file's findings by line and column, those about the whole
@@ -156,7 +169,7 @@ TEST_F(PackCommands, WithoutATerminal)
          "--additional-suffix=.lvl - many/; " QUORVELLA_EDIT
          " --check many many/aa.lvl many 2>errors >/dev/null; s=$?; rm -r many; exit $s",
          0, "", "quorvella-edit: 200 warnings in 100 files\n"},
-        {"--check --color=red short", 2, "", "unknown color red (auto|always|never)"},
+        {"--check --color=red short", 2, "", "unknown color red (" + names_of(COLOUR_CHOICES) + ")"},
         {"--check --format github --color=always short", 0,
          "::warning file=short,line=1,col=13,title=unknown-code::code 12 has no meaning (0 to 9)\n"
          "::warning file=short,line=1,col=15,title=short-file::the file ends after 7 numbers: the last 805 "
@@ -165,10 +178,7 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--check - - <sound", 2, "", "standard input (-) named twice"},
         // Standard input closed is "-" closed, whatever else is open; a read
         // that fails once the whole level is in is no level unread.
-        {"--check sound - <&-", 1,
-         "-:1:1: error: cannot be read: Bad file descriptor; the editor would start from the default level "
-         "[unreadable]\n",
-         "1 error in 1 of 2 files"},
+        {"--check sound - <&-", 1, "-:" + unread_for("Bad file descriptor"), "1 error in 1 of 2 files"},
         {"--diff sound - <&-", 2, "", "cannot read -: Bad file descriptor"},
         {"--check sound; cat sound >fifo & ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -P "
          "fifo -e trace=read -e inject=read:error=EIO:when=2 " QUORVELLA_EDIT " --check - <fifo 2>/dev/null",
@@ -179,11 +189,7 @@ TEST_F(PackCommands, WithoutATerminal)
         // A pipe's read that comes short is no end of it.
         {"--check sound; (printf '5 6 '; sleep 0.3; printf '7 8 9') | " QUORVELLA_EDIT " --check - 2>/dev/null", 0,
          "-:1:10: warning: the file ends after 5 numbers: the last 807 cells are left empty [short-file]\n", ""},
-        {"--check - <.", 1,
-         "-:1:1: error: cannot be read: Is a directory; the editor would start from the default level "
-         "[unreadable]\n",
-         "1 error in 1 file"},
-        {"--check --format=xml sound", 2, "", "unknown format xml"},
+        {"--check - <.", 1, "-:" + unread_for("Is a directory"), "1 error in 1 file"},
         {"--check --bogus sound", 2, "", "unknown option --bogus"},
         {"--print short", 0, short_picture, ""},
         {"--print - <short", 0, short_picture, ""},
@@ -193,18 +199,18 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--check sound; (printf '0 0 0 0 0 0 0 0 0 0 '; sleep 0.3; printf '0 1'; sleep 0.3; printf 2) "
          "| " QUORVELLA_EDIT " --print -",
          0, std::string(11, ' ') + "?" + std::string(16, ' ') + "\n" + empty_rows, ""},
-        {"--print --format= short", 2, "", "--format needs a format (svg|text)"},
-        {"--print short --format", 2, "", "--format needs a format (svg|text)"},
+        {"--print --format= short", 2, "", "--format needs a format (" + names_of(PRINT_FORMATS) + ")"},
+        {"--print short --format", 2, "", "--format needs a format (" + names_of(PRINT_FORMATS) + ")"},
         {"--print --x short", 2, "", "unknown option --x"},
         {"--print - <.", 1, "", "cannot read -: Is a directory"},
         {"--print --format=text - <short", 0, short_picture, ""},
         {"--print --format=svg short | head -c 5", 0, "<svg ", ""},
-        {"--print --format=png short", 2, "", "unknown format png (svg|text)"},
+        {"--print --format=png short", 2, "", "unknown format png (" + names_of(PRINT_FORMATS) + ")"},
         // The title is well-formed XML for any name.
         {"--check sound; n=$(printf 'n\\351\\357\\277\\276&'); cp sound \"$n\"; " QUORVELLA_EDIT
          " --print --format=svg \"$n\" | grep -o '<title>.*</title>'; rm \"$n\"",
          0, "<title>n\\xe9\\xef\\xbf\\xbe&amp;</title>\n", ""},
-        {"--check --format=svg short", 2, "", "unknown format svg (gcc|github|json|sarif)"},
+        {"--check --format=svg short", 2, "", "unknown format svg (" + names_of(CHECK_FORMATS) + ")"},
         // JSON keeps a name's bytes: those no character in UTF-8 holds as
         // U+DC80 to U+DCFF.
         {"--check --format=json sound", 0, "[]\n", ""},
@@ -245,6 +251,10 @@ TEST_F(PackCommands, WithoutATerminal)
          "/dev/null -e inject=ftruncate:error=EIO " QUORVELLA_EDIT
          " --from-text blank linked 2>errors; s=$?; rm linked other; exit $s",
          2, "", "linked is left too long: write it again"},
+        // A picture back to the level, byte for byte, on standard output and
+        // in a file named "-".
+        {"--print sound | " QUORVELLA_EDIT " --from-text - -", 0, sound, ""},
+        {"--print sound | " QUORVELLA_EDIT " --from-text - ./- && cat ./-", 0, sound, ""},
         {"--from-text blank fifo", 2, "",
          "cannot write fifo: No such device or address (a FIFO no program reads"},
         // --fix leaves a level with any other finding, or one its user may
@@ -279,6 +289,10 @@ TEST_F(PackCommands, WithoutATerminal)
          "2>errors && test -L s && cmp spaced sound && cmp f/n.lvl sound",
          0, "", "Fixed: s\nFixed: f/n.lvl\n"},
         {"--check --fix - <sound", 2, "", "--fix cannot rewrite standard input (-)"},
+        // Once the output cannot be written, no level is rewritten.
+        {"--check sound; cp damaged x; (cat sound; echo) >y; cp y y0; " QUORVELLA_EDIT
+         " --check --fix x y >/dev/full 2>errors; s=$?; cmp y y0 && rm x y y0 && exit $s",
+         2, "", "quorvella-edit: cannot write the output: No space left on device\n"},
         // Each file's and folder's descriptor is closed before the next is
         // opened.
         {"--check sound; ulimit -n 32; " QUORVELLA_EDIT " --check $(yes sound | head -n 100)", 0, "", ""},
@@ -315,6 +329,15 @@ TEST_F(PackCommands, WithoutATerminal)
              "deep:1:1: error: lost while it was walked (moved, or no longer searchable): its levels not yet "
              "reached were not checked [unreadable-folder]\n",
          ""},
+        // A reader that goes away ends a command quietly, by SIGPIPE, as it
+        // ends cat, also where SIGPIPE was ignored and a long write fails.
+        {"--check sound; bash -c 'mkdir many; yes 1 5 6 7 8 9 12 | head -n 1000 | split -l 1 "
+         "--additional-suffix=.lvl - many/; " QUORVELLA_EDIT " --check many 2>errors | head -c 1 >/dev/null; "
+         "s=${PIPESTATUS[0]}; rm -r many; exit $s'",
+         128 + SIGPIPE, "", ""},
+        {"--check sound; bash -c 'trap \"\" PIPE; (sleep 0.3; exec " QUORVELLA_EDIT
+         " --print --format=svg busy 2>errors) | true; exit ${PIPESTATUS[0]}'",
+         128 + SIGPIPE, "", ""},
         {"--from-text - made <.", 2, "", "cannot read -: Is a directory"},
         {"--bogus", 2, "", "unknown option --bogus"},
         {"--version >/dev/full", 2, "", "cannot write the output: No space left on device"},
@@ -335,30 +358,7 @@ TEST_F(PackCommands, WithoutATerminal)
             EXPECT_NE(errors.find(run.errors), std::string::npos) << run.arguments << ": " << errors;
         }
     }
-    // A picture back to the level, byte for byte, on standard output and in
-    // a file named "-".
-    for (const char *level : {"-", "./-"}) {
-        std::string output;
-        std::string errors;
-        EXPECT_EQ(
-            run_without_terminal("--print sound | " QUORVELLA_EDIT " --from-text - " + std::string(level),
-                                 &output, &errors),
-            0);
-        EXPECT_EQ(level == std::string("-") ? output : read_file("-"), sound) << level;
-    }
     EXPECT_EQ(files_in_folder(), 16u) << "nothing else written";
-
-    // A reader that goes away ends a command quietly, by SIGPIPE, as it
-    // ends cat, also where SIGPIPE was ignored and a long write fails.
-    for (const char *command :
-         {"bash -c 'mkdir many; yes 1 5 6 7 8 9 12 | head -n 1000 | split -l 1 --additional-suffix=.lvl "
-          "- many/; " QUORVELLA_EDIT " --check many 2>errors | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}'",
-          "bash -c 'trap \"\" PIPE; (sleep 0.3; exec " QUORVELLA_EDIT
-          " --print --format=svg busy 2>errors) | true; exit ${PIPESTATUS[0]}'"}) {
-        int status = std::system(command);
-        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGPIPE) << command;
-        EXPECT_EQ(read_file("errors"), "") << command;
-    }
 }
 
 // A property as GitHub's runner takes it back: these five escapes, in its
@@ -483,38 +483,39 @@ for rule, help in zip(rules, helps):
 // plain text is had on a terminal too.
 TEST_F(PackCommands, OnATerminal)
 {
-    write_file("sound", default_level_text());
-    EditorTerminal printed({"--print", "--format=text", "sound"});
-    EXPECT_EQ(printed.wait_exit(), 0);
-    EXPECT_EQ(printed.text(0).substr(0, 28), std::string(28, '#'));
-    // "1 2 3": a wall, a dot and a star, then empty cells.
-    const struct {
-        std::vector<std::string> args;
-        int status;
-        std::string says;
-    } reads[] = {{{"--print", "--format=text", "-"}, 0, "1 2 3\r\n#.*                         \r\n"},
-                 {{"--diff", "-", "sound"}, 1, "row 1, column 2: 2 -> 1\r\nrow 1, column 3: 3 -> 1\r\n"}};
-    for (const auto &read : reads) {
-        EditorTerminal term(read.args);
-        term.type("1 2 3\r");
-        term.send("\x04");
-        EXPECT_EQ(term.wait_exit(), read.status) << read.args[0];
-        EXPECT_NE(term.output().find(read.says), std::string::npos) << read.args[0] << ": " << term.output();
-    }
-    // Findings in gcc's colours, unless NO_COLOR is set or --color=never.
+    write_file("sound", default_level_text() + "\n");
+    // "1 2 3" typed: a wall, a dot and a star, then empty cells. Findings in
+    // gcc's colours, unless NO_COLOR is set or --color=never.
     const std::string plain = "sound:30:2: warning: not in the editor's own form";
     const struct {
-        std::string option;
+        std::vector<std::string> args;
         Launch launch;
+        bool typed;
+        int status;
         std::string says;
-    } checks[] = {{"--", Launch{}, "\033[1msound:30:2:\033[m \033[1;35mwarning:\033[m not in"},
-                  {"--color=auto", with_environment({"NO_COLOR=1"}), plain},
-                  {"--color=never", Launch{}, plain}};
-    write_file("sound", default_level_text() + "\n");
-    for (const auto &check : checks) {
-        EditorTerminal term({"--check", check.option, "sound"}, 40, 80, check.launch);
-        EXPECT_EQ(term.wait_exit(), 0) << check.says;
-        EXPECT_NE(term.output().find(check.says), std::string::npos) << check.says << ": " << term.output();
+    } runs[] = {
+        {{"--print", "--format=text", "sound"}, Launch{}, false, 0, std::string(28, '#') + "\r\n"},
+        {{"--print", "--format=text", "-"}, Launch{}, true, 0, "1 2 3\r\n#.*                         \r\n"},
+        {{"--diff", "-", "sound"},
+         Launch{},
+         true,
+         1,
+         "row 1, column 2: 2 -> 1\r\nrow 1, column 3: 3 -> 1\r\n"},
+        {{"--check", "--", "sound"},
+         Launch{},
+         false,
+         0,
+         "\033[1msound:30:2:\033[m \033[1;35mwarning:\033[m not in"},
+        {{"--check", "--color=auto", "sound"}, with_environment({"NO_COLOR=1"}), false, 0, plain},
+        {{"--check", "--color=never", "sound"}, Launch{}, false, 0, plain}};
+    for (const auto &run : runs) {
+        EditorTerminal term(run.args, 40, 80, run.launch);
+        if (run.typed) {
+            term.type("1 2 3\r");
+            term.send("\x04");
+        }
+        EXPECT_EQ(term.wait_exit(), run.status) << run.says;
+        EXPECT_NE(term.output().find(run.says), std::string::npos) << run.says << ": " << term.output();
     }
 }
 

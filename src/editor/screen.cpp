@@ -2,6 +2,7 @@
 
 #include "editor/exit.hpp"
 #include "looks/printable.hpp"
+#include "looks/terminfo_beside.hpp"
 
 #include <clocale>
 #include <csignal>
@@ -30,6 +31,7 @@ static void enter_curses_mode()
     // The characters of the user's locale, so that a name in UTF-8 shows
     // as its letters where the terminal takes UTF-8.
     std::setlocale(LC_CTYPE, "");
+    look_for_terminfo_beside_program();
     if (newterm(nullptr, stdout, stdin) == nullptr)
         refuse_terminal("a terminal type this system does not know");
     // Without cursor addressing nothing can be drawn where it belongs.

@@ -3,6 +3,7 @@
 #ifndef QUORVELLA_LEVEL_FINDING_HPP
 #define QUORVELLA_LEVEL_FINDING_HPP
 
+#include <array>
 #include <string>
 
 // A byte of a file: its offset from the start, and its line and column
@@ -52,7 +53,7 @@ struct RuleEntry {
     const char *meaning;
     const char *remedy;
 };
-extern const RuleEntry RULES[RULE_COUNT];
+extern const std::array<RuleEntry, RULE_COUNT> RULES;
 
 // The rule of that name; RULE_COUNT where none has it.
 Rule rule_named(const std::string &name);

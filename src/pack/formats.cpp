@@ -255,37 +255,42 @@ static std::string text_picture(const Grid &grid, const std::string &)
     return picture_of(grid);
 }
 
-const FormatEntry CHECK_FORMATS[] = {
-    {"gcc", "PATH:LINE:COLUMN: error|warning: MESSAGE [rule] (the default)", nullptr, gcc_finding,
-     gcc_finding_in_colour, nullptr, nullptr, nullptr},
-    {"github", "GitHub workflow commands: annotations on the lines they name", nullptr, github_finding,
-     nullptr, nullptr, nullptr, nullptr},
-    {"json", "one JSON array: file, line, column, severity, rule, message", json_opening, json_finding,
-     nullptr, json_closing, nullptr, nullptr},
-    {"sarif", "SARIF 2.1.0, for code scanning", sarif_opening, sarif_finding, nullptr, sarif_closing, nullptr,
-     nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+static const FormatEntry CHECK_FORMAT_ROWS[] = {
+    {.name = "gcc",
+     .about = "PATH:LINE:COLUMN: error|warning: MESSAGE [rule] (the default)",
+     .finding = gcc_finding,
+     .coloured = gcc_finding_in_colour},
+    {.name = "github",
+     .about = "GitHub workflow commands: annotations on the lines they name",
+     .finding = github_finding},
+    {.name = "json",
+     .about = "one JSON array: file, line, column, severity, rule, message",
+     .opening = json_opening,
+     .finding = json_finding,
+     .closing = json_closing},
+    {.name = "sarif",
+     .about = "SARIF 2.1.0, for code scanning",
+     .opening = sarif_opening,
+     .finding = sarif_finding,
+     .closing = sarif_closing},
 };
+const std::span<const FormatEntry> CHECK_FORMATS = CHECK_FORMAT_ROWS;
 
-const FormatEntry PRINT_FORMATS[] = {
-    {"svg", "an SVG picture in the editor's colours", nullptr, nullptr, nullptr, nullptr, svg_picture,
-     nullptr},
-    {"text", "the plain text, on a terminal too", nullptr, nullptr, nullptr, nullptr, text_picture, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+static const FormatEntry PRINT_FORMAT_ROWS[] = {
+    {.name = "svg", .about = "an SVG picture in the editor's colours", .picture = svg_picture},
+    {.name = "text", .about = "the plain text, on a terminal too", .picture = text_picture},
 };
+const std::span<const FormatEntry> PRINT_FORMATS = PRINT_FORMAT_ROWS;
 
-const FormatEntry RULES_FORMATS[] = {
-    {"text", "NAME SEVERITY MEANING, a rule a line (the default)", nullptr, nullptr, nullptr, nullptr,
-     nullptr, rules_text},
-    {"json", "one JSON array: rule, severity, description", nullptr, nullptr, nullptr, nullptr, nullptr,
-     rules_json},
-    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+static const FormatEntry RULES_FORMAT_ROWS[] = {
+    {.name = "text", .about = "NAME SEVERITY MEANING, a rule a line (the default)", .rule_list = rules_text},
+    {.name = "json", .about = "one JSON array: rule, severity, description", .rule_list = rules_json},
 };
+const std::span<const FormatEntry> RULES_FORMATS = RULES_FORMAT_ROWS;
 
-const FormatEntry COLOUR_CHOICES[] = {
-    {"auto", "in colour on a terminal, unless NO_COLOR is set (the default)", nullptr, nullptr, nullptr,
-     nullptr, nullptr, nullptr},
-    {"always", "in colour, into a pipe or a file too", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"never", "never in colour", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+static const FormatEntry COLOUR_CHOICE_ROWS[] = {
+    {.name = "auto", .about = "in colour on a terminal, unless NO_COLOR is set (the default)"},
+    {.name = "always", .about = "in colour, into a pipe or a file too"},
+    {.name = "never", .about = "never in colour"},
 };
+const std::span<const FormatEntry> COLOUR_CHOICES = COLOUR_CHOICE_ROWS;

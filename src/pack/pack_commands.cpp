@@ -161,13 +161,15 @@ static void fix_form(int folder, const char *name, const std::string &path, cons
     // long its path.
     const std::string target =
         folder == AT_FDCWD ? name : "/proc/self/fd/" + std::to_string(folder) + "/" + name;
+    // Once the output cannot be written, nothing more is rewritten.
+    if (flush_output() != COMMAND_DONE)
+        return;
     FileLeft left = FILE_AS_IT_WAS;
     std::string copy;
     const int error = write_level_keeping_copy(target.c_str(), grid, &left, &copy);
     if (error == 0) {
         findings->clear();
         // After the findings before it, where both streams go to one place.
-        flush_output();
         std::fprintf(stderr, "Fixed: %s\n", printable(path).c_str());
         reached_before(seen, folder, name, path);
         return;
@@ -249,6 +251,7 @@ struct CheckOutput {
     bool colour;           // the findings in colour, where the format has it
     bool first;            // no finding written yet
     bool kept[RULE_COUNT]; // the rules whose findings are written and count
+    CommandResult output;  // COMMAND_FAILED once it cannot be written: the command ends
     FilesSeen seen;
     CheckCount count;
 };
@@ -260,9 +263,11 @@ static bool write_findings(const std::string &path, const std::vector<Finding> &
     for (const Finding &finding : findings) {
         if (!out->kept[finding.rule])
             continue;
-        write_output(out->colour && out->format->coloured != nullptr
-                         ? out->format->coloured(path, finding)
-                         : out->format->finding(path, finding, out->first));
+        out->output = write_output(out->colour && out->format->coloured != nullptr
+                                       ? out->format->coloured(path, finding)
+                                       : out->format->finding(path, finding, out->first));
+        if (out->output != COMMAND_DONE)
+            return counts;
         out->first = false;
         written = true;
         const bool error = severity_of(finding) == SEVERITY_ERROR;
@@ -301,7 +306,8 @@ static bool check_folder(const std::string &operand, CheckOutput *out, LevelRead
         return !reached_before(&out->seen, AT_FDCWD, operand.c_str(), operand) &&
                write_findings(operand, {folder_not_read(error)}, out);
     bool counts = false;
-    for (WalkStep step = walk_on(&walk); step.reached != WALK_OVER; step = walk_on(&walk)) {
+    for (WalkStep step = walk_on(&walk); step.reached != WALK_OVER && out->output == COMMAND_DONE;
+         step = walk_on(&walk)) {
         std::vector<Finding> findings;
         if (step.reached == WALK_LEVEL) {
             if (!judge_file(step.folder, step.name, walk.path, &out->seen, reading, out->fix, &findings))
@@ -365,14 +371,15 @@ CommandResult run_check(const CommandEntry &command, const Arguments &arguments)
                     findings_in_colour(args_get(arguments, "--color")),
                     true,
                     {},
+                    COMMAND_DONE,
                     {},
                     {}};
     choose_rules(arguments, out.kept);
     if (out.format->opening != nullptr)
-        write_output(out.format->opening());
+        out.output = write_output(out.format->opening());
     bool counts = false;
     LevelReading reading;
-    for (std::size_t at = 0; at < arguments.files.size(); at++) {
+    for (std::size_t at = 0; at < arguments.files.size() && out.output == COMMAND_DONE; at++) {
         const std::string &operand = arguments.files[at];
         std::vector<Finding> findings;
         if (S_ISDIR(statuses[at].st_mode))
@@ -381,15 +388,14 @@ CommandResult run_check(const CommandEntry &command, const Arguments &arguments)
                             &statuses[at]))
             counts = write_findings(operand, findings, &out) || counts;
     }
-    if (out.format->closing != nullptr)
-        write_output(out.format->closing(!out.first));
+    if (out.format->closing != nullptr && out.output == COMMAND_DONE)
+        out.output = write_output(out.format->closing(!out.first));
     // The count comes last, after every finding, where both streams go to
     // one place.
-    if (out.count.files_found > 0) {
-        flush_output();
+    if (out.count.files_found > 0 && out.output == COMMAND_DONE &&
+        (out.output = flush_output()) == COMMAND_DONE)
         std::fputs(count_line(out.count).c_str(), stderr);
-    }
-    return counts ? COMMAND_FOUND : COMMAND_DONE;
+    return out.output != COMMAND_DONE ? out.output : counts ? COMMAND_FOUND : COMMAND_DONE;
 }
 
 // ---- --print ---------------------------------------------------------------
@@ -404,10 +410,8 @@ CommandResult run_print(const CommandEntry &, const Arguments &arguments)
         return COMMAND_FOUND;
     }
     if (const FormatEntry *format = args_get(arguments, "--format"))
-        write_output(format->picture(grid, path));
-    else
-        print_level(grid);
-    return COMMAND_DONE;
+        return write_output(format->picture(grid, path));
+    return print_level(grid);
 }
 
 // ---- --diff ----------------------------------------------------------------
@@ -437,8 +441,10 @@ CommandResult run_diff(const CommandEntry &command, const Arguments &arguments)
         return COMMAND_FAILED;
     std::vector<CellChange> changes = compare_grids(old_grid, new_grid);
     for (const CellChange &change : changes)
-        write_output("row " + std::to_string(change.row + 1) + ", column " + std::to_string(change.col + 1) +
-                     ": " + std::to_string(change.from) + " -> " + std::to_string(change.to) + "\n");
+        if (CommandResult failed = write_output(
+                "row " + std::to_string(change.row + 1) + ", column " + std::to_string(change.col + 1) +
+                ": " + std::to_string(change.from) + " -> " + std::to_string(change.to) + "\n"))
+            return failed;
     return changes.empty() ? COMMAND_DONE : COMMAND_FOUND;
 }
 
@@ -475,10 +481,8 @@ CommandResult run_from_text(const CommandEntry &, const Arguments &arguments)
     if (CommandResult result = read_picture_file(arguments.files[0], grid))
         return result;
     // "-" is standard output, byte for byte what a save would write.
-    if (level == "-") {
-        write_output(format_grid(grid));
-        return COMMAND_DONE;
-    }
+    if (level == "-")
+        return write_output(format_grid(grid));
     FileLeft left = FILE_AS_IT_WAS;
     if (int error = write_level_file(level.c_str(), grid, &left)) {
         say_cannot("write", level, error);

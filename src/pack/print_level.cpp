@@ -79,17 +79,16 @@ static void print_with_looks(const Grid &grid, const Looks &looks, bool colour)
     }
 }
 
-void print_level(const Grid &grid)
+CommandResult print_level(const Grid &grid)
 {
     // The looks need a terminal that can show reverse video and put it off
     // again; dumb terminals (an editor's shell buffer), unknown ones and
     // the like get the plain text.
     int setup_error = 0;
     if (isatty(STDOUT_FILENO) == 0 || setupterm(nullptr, STDOUT_FILENO, &setup_error) != OK ||
-        reverse_video() == A_NORMAL || tigetstr("sgr0") == nullptr) {
-        write_output(picture_of(grid));
-        return;
-    }
+        reverse_video() == A_NORMAL || tigetstr("sgr0") == nullptr)
+        return write_output(picture_of(grid));
     bool colour = colour_in_use_here();
     print_with_looks(grid, looks_for(colour, reverse_video()), colour);
+    return flush_output();
 }

@@ -5,7 +5,9 @@
 #define QUORVELLA_PACK_PRINT_LEVEL_HPP
 
 #include "level/level_grid.hpp"
+#include "pack/command_line.hpp"
 
-void print_level(const Grid &grid);
+// COMMAND_DONE, or COMMAND_FAILED where the output cannot be written.
+CommandResult print_level(const Grid &grid);
 
 #endif
