@@ -425,55 +425,79 @@ TEST_F(PackCommands, EveryOutputNamesTheRealFile)
         EXPECT_NE(errors.find("Fixed: pack/" + row.printed + "\n"), std::string::npos) << errors;
 }
 
-// The manual's FINDINGS as its reader sees them, an entry a line: "NAME
-// (SEVERITY): WORDS". Of roff, what that section uses: .TP before each
-// entry's heading, the words of .B with blanks between, those of .BR
-// without, and \- for a hyphen.
-std::string manual_findings()
+// A section of the manual as its reader sees it, a paragraph a line, an
+// entry after .TP as ".TP HEADING: WORDS". Of roff, what the manual uses:
+// a line of another macro parts paragraphs; the words of .B and .I with
+// blanks between, those of .BR, .RB, .BI and .RI without; \- a hyphen.
+std::string manual_section(const std::string &name)
 {
     std::istringstream manual(read_file(QUORVELLA_SOURCE "/doc/quorvella-edit.6"));
-    std::string findings;
-    bool in_findings = false;
-    bool heading = false;
+    const std::string FONTS = " .B .I .BR .RB .BI .IB .IR .RI ";
+    std::string text = "\n";
+    bool inside = false;
     for (std::string line; std::getline(manual, line);) {
-        in_findings = line.rfind(".SH", 0) == 0 ? line == ".SH FINDINGS" : in_findings;
-        if (in_findings && line == ".TP") {
-            findings += findings.empty() ? "" : "\n";
-            heading = true;
-            continue;
-        }
-        if (!in_findings || (findings.empty() && !heading))
-            continue;
         std::istringstream args(line);
         std::string macro;
         std::string words = line;
-        if (line.rfind(".B", 0) == 0 && args >> macro)
-            for (words.clear(); args >> std::quoted(line);)
-                words += (words.empty() || macro == ".BR" ? "" : " ") + line;
-        for (std::size_t at; (at = words.find("\\-")) != std::string::npos;)
-            words.erase(at, 1);
-        findings += (heading ? "" : " ") + words + (heading ? ":" : "");
-        heading = false;
+        const bool font =
+            line[0] == '.' && args >> macro && FONTS.find(" " + macro + " ") != std::string::npos;
+        if (line.rfind(".SH", 0) == 0 || !inside) {
+            inside = line == ".SH " + name;
+        } else if (line[0] == '.' && !font) {
+            text += (text.back() == '\n' ? "" : "\n") + std::string(macro == ".TP" ? ".TP " : "");
+        } else {
+            if (font)
+                for (words.clear(); args >> std::quoted(line);)
+                    words += (words.empty() || macro.size() == 3 ? "" : " ") + line;
+            for (std::size_t at; (at = words.find('\\')) != std::string::npos;)
+                words.erase(at, words[at + 1] == 'f' ? 3 : 1);
+            const bool heading = text.ends_with(".TP ");
+            text += (text.back() == '\n' || heading ? "" : " ") + words + (heading ? ":" : "");
+        }
     }
-    return findings + "\n";
+    return text.substr(1) + "\n";
 }
 
-// The manual's FINDINGS says what the table of rules says: each rule, its
-// severity, and the words that SARIF's help gives.
-TEST_F(PackCommands, TheManualListsEachRule)
+// The manual's lists say what the program lists: a row a list, the lines
+// drawn from the manual's section, and the program's own listing.
+TEST_F(PackCommands, TheManualListsWhatTheProgramLists)
 {
-    std::string listed;
-    std::string errors;
-    run_without_terminal("--rules --format=json >rules.json; " QUORVELLA_EDIT
-                         " --check --format=sarif - </dev/null | python3 -c '"
-                         R"py(
-import json, sys
-rules = json.load(open("rules.json"))
-helps = json.load(sys.stdin)["runs"][0]["tool"]["driver"]["rules"]
-for rule, help in zip(rules, helps):
-    print(rule["rule"] + " (" + rule["severity"] + "): " + help["help"]["text"])')py",
-                         &listed, &errors);
-    EXPECT_EQ(listed, manual_findings());
+    const struct {
+        const char *section;
+        const char *from_manual;
+        const char *from_program;
+    } lists[] = {
+        {.section = "SYNOPSIS",
+         .from_manual = R"(awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^--./) print command = $i;
+             else if ((n = split($i, o, /[][=|]/)) > 2 && o[2] ~ /^--./) for (v = 3; v == 3 || v < n; v++)
+                 print command " " o[2] (o[v] == "" ? "" : " " o[v]) }')",
+         .from_program = "--commands | sed -E 's/ --(ignore|select) .*/ --\\1 rule,.../' | uniq"},
+        {.section = "OPTIONS",
+         .from_manual = "sed -nE 's/^\\.TP (--[a-z-]+).*/\\1/p'",
+         .from_program = "--commands | grep -v ' '"},
+        {.section = "FINDINGS",
+         .from_manual = "sed -n 's/^\\.TP //p'",
+         .from_program =
+             "--rules | awk '{ print $1 \" (\" $2 \"): \" }' >rules; " QUORVELLA_EDIT
+             " --check --format=sarif - | python3 -c 'import json, sys; print(*(rule[\"help\"][\"text\"] "
+             "for rule in json.load(sys.stdin)[\"runs\"][0][\"tool\"][\"driver\"][\"rules\"]), "
+             "sep=\"\\n\")' | paste -d '' rules -"},
+        {.section = "KEYS",
+         .from_manual = "sed -n 's/^\\.TP //p' | grep -v '^number pad'",
+         .from_program = R"(--help | sed -n '/^Keys/,/^Other keys/p' |
+                 awk '/^   / { sub(/^ +/, ""); key = key " " $0; next } key { print key; key = "" }
+                      /^  [^ ]/ { key = substr($0, 3); sub(/  +/, ": ", key) }')"},
+    };
+    for (const auto &list : lists) {
+        write_file("section", manual_section(list.section));
+        std::string in_manual;
+        std::string listed;
+        std::string errors;
+        run_without_terminal(std::string("--version >/dev/null; exec <section; ") + list.from_manual,
+                             &in_manual, &errors);
+        run_without_terminal(list.from_program, &listed, &errors);
+        EXPECT_EQ(in_manual, listed) << list.section;
+    }
 }
 
 // Standard input on a terminal ends at the first Ctrl-D, as with cat; the
