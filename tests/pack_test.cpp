@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -425,41 +424,9 @@ TEST_F(PackCommands, EveryOutputNamesTheRealFile)
         EXPECT_NE(errors.find("Fixed: pack/" + row.printed + "\n"), std::string::npos) << errors;
 }
 
-// A section of the manual as its reader sees it, a paragraph a line, an
-// entry after .TP as ".TP HEADING: WORDS". Of roff, what the manual uses:
-// a line of another macro parts paragraphs; the words of .B and .I with
-// blanks between, those of .BR, .RB, .BI and .RI without; \- a hyphen.
-std::string manual_section(const std::string &name)
-{
-    std::istringstream manual(read_file(QUORVELLA_SOURCE "/doc/quorvella-edit.6"));
-    const std::string FONTS = " .B .I .BR .RB .BI .IB .IR .RI ";
-    std::string text = "\n";
-    bool inside = false;
-    for (std::string line; std::getline(manual, line);) {
-        std::istringstream args(line);
-        std::string macro;
-        std::string words = line;
-        const bool font =
-            line[0] == '.' && args >> macro && FONTS.find(" " + macro + " ") != std::string::npos;
-        if (line.rfind(".SH", 0) == 0 || !inside) {
-            inside = line == ".SH " + name;
-        } else if (line[0] == '.' && !font) {
-            text += (text.back() == '\n' ? "" : "\n") + std::string(macro == ".TP" ? ".TP " : "");
-        } else {
-            if (font)
-                for (words.clear(); args >> std::quoted(line);)
-                    words += (words.empty() || macro.size() == 3 ? "" : " ") + line;
-            for (std::size_t at; (at = words.find('\\')) != std::string::npos;)
-                words.erase(at, words[at + 1] == 'f' ? 3 : 1);
-            const bool heading = text.ends_with(".TP ");
-            text += (text.back() == '\n' || heading ? "" : " ") + words + (heading ? ":" : "");
-        }
-    }
-    return text.substr(1) + "\n";
-}
-
-// The manual's lists say what the program lists: a row a list, the lines
-// drawn from the manual's section, and the program's own listing.
+// The manual's lists say what the program lists: a row a list, drawn from
+// its section of the manual as groff renders it, a paragraph a line, and
+// the program's own listing.
 TEST_F(PackCommands, TheManualListsWhatTheProgramLists)
 {
     const struct {
@@ -473,28 +440,33 @@ TEST_F(PackCommands, TheManualListsWhatTheProgramLists)
                  print command " " o[2] (o[v] == "" ? "" : " " o[v]) }')",
          .from_program = "--commands | sed -E 's/ --(ignore|select) .*/ --\\1 rule,.../' | uniq"},
         {.section = "OPTIONS",
-         .from_manual = "sed -nE 's/^\\.TP (--[a-z-]+).*/\\1/p'",
+         .from_manual = "grep -oE '^ {7}--[a-z-]+' | tr -d ' '",
          .from_program = "--commands | grep -v ' '"},
         {.section = "FINDINGS",
-         .from_manual = "sed -n 's/^\\.TP //p'",
+         .from_manual = "awk '/^       [a-z0-9-]+ \\((error|warning)\\)$/ { rule = $0; getline; "
+                        "print rule \": \" $0 }' | tr -s ' ' | cut -c2-",
          .from_program =
              "--rules | awk '{ print $1 \" (\" $2 \"): \" }' >rules; " QUORVELLA_EDIT
              " --check --format=sarif - | python3 -c 'import json, sys; print(*(rule[\"help\"][\"text\"] "
              "for rule in json.load(sys.stdin)[\"runs\"][0][\"tool\"][\"driver\"][\"rules\"]), "
              "sep=\"\\n\")' | paste -d '' rules -"},
+        // The number pad's digits act as the digit keys, which --help lists.
         {.section = "KEYS",
-         .from_manual = "sed -n 's/^\\.TP //p' | grep -v '^number pad'",
+         .from_manual =
+             "sed -nE '/^ {7}Other keys/q; s/^ {7}([^ ](.*[^ ])?)  +/\\1: /p' | grep -v '^number pad'",
          .from_program = R"(--help | sed -n '/^Keys/,/^Other keys/p' |
                  awk '/^   / { sub(/^ +/, ""); key = key " " $0; next } key { print key; key = "" }
                       /^  [^ ]/ { key = substr($0, 3); sub(/  +/, ": ", key) }')"},
     };
     for (const auto &list : lists) {
-        write_file("section", manual_section(list.section));
         std::string in_manual;
         std::string listed;
         std::string errors;
-        run_without_terminal(std::string("--version >/dev/null; exec <section; ") + list.from_manual,
-                             &in_manual, &errors);
+        run_without_terminal(
+            "--version >/dev/null; groff -man -Tascii -P-cbou -rLL=5000n -rHY=0 " QUORVELLA_SOURCE
+            "/doc/quorvella-edit.6 | sed -n '/^" +
+                std::string(list.section) + "$/,/^[A-Z]/p' | " + list.from_manual,
+            &in_manual, &errors);
         run_without_terminal(list.from_program, &listed, &errors);
         EXPECT_EQ(in_manual, listed) << list.section;
     }
