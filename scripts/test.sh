@@ -9,7 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/scripts/packages.sh"
 build_packages
-ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev libvterm-dev python3 python3-pil librsvg2-bin strace
+ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev libvterm-dev python3 python3-pil librsvg2-bin strace groff-base
 
 werror=OFF
 sanitize=OFF

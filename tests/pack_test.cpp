@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -428,55 +427,52 @@ TEST_F(PackCommands, EveryOutputNamesTheRealFile)
         EXPECT_NE(errors.find("Fixed: pack/" + row.printed + "\n"), std::string::npos) << errors;
 }
 
-// The manual's FINDINGS as its reader sees them, an entry a line: "NAME
-// (SEVERITY): WORDS". Of roff, what that section uses: .TP before each
-// entry's heading, the words of .B with blanks between, those of .BR
-// without, and \- for a hyphen.
-std::string manual_findings()
+// The manual's lists say what the program lists: a row a list, drawn from
+// its section of the manual as groff renders it, a paragraph a line, and
+// the program's own listing.
+TEST_F(PackCommands, TheManualListsWhatTheProgramLists)
 {
-    std::istringstream manual(read_file(QUORVELLA_SOURCE "/doc/quorvella-edit.6"));
-    std::string findings;
-    bool in_findings = false;
-    bool heading = false;
-    for (std::string line; std::getline(manual, line);) {
-        in_findings = line.rfind(".SH", 0) == 0 ? line == ".SH FINDINGS" : in_findings;
-        if (in_findings && line == ".TP") {
-            findings += findings.empty() ? "" : "\n";
-            heading = true;
-            continue;
-        }
-        if (!in_findings || (findings.empty() && !heading))
-            continue;
-        std::istringstream args(line);
-        std::string macro;
-        std::string words = line;
-        if (line.rfind(".B", 0) == 0 && args >> macro)
-            for (words.clear(); args >> std::quoted(line);)
-                words += (words.empty() || macro == ".BR" ? "" : " ") + line;
-        for (std::size_t at; (at = words.find("\\-")) != std::string::npos;)
-            words.erase(at, 1);
-        findings += (heading ? "" : " ") + words + (heading ? ":" : "");
-        heading = false;
+    const struct {
+        const char *section;
+        const char *from_manual;
+        const char *from_program;
+    } lists[] = {
+        {.section = "SYNOPSIS",
+         .from_manual = R"(awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^--./) print command = $i;
+             else if ((n = split($i, o, /[][=|]/)) > 2 && o[2] ~ /^--./) for (v = 3; v == 3 || v < n; v++)
+                 print command " " o[2] (o[v] == "" ? "" : " " o[v]) }')",
+         .from_program = "--commands | sed -E 's/ --(ignore|select) .*/ --\\1 rule,.../' | uniq"},
+        {.section = "OPTIONS",
+         .from_manual = "grep -oE '^ {7}--[a-z-]+' | tr -d ' '",
+         .from_program = "--commands | grep -v ' '"},
+        {.section = "FINDINGS",
+         .from_manual = "awk '/^       [a-z0-9-]+ \\((error|warning)\\)$/ { rule = $0; getline; "
+                        "print rule \": \" $0 }' | tr -s ' ' | cut -c2-",
+         .from_program =
+             "--rules | awk '{ print $1 \" (\" $2 \"): \" }' >rules; " QUORVELLA_EDIT
+             " --check --format=sarif - | python3 -c 'import json, sys; print(*(rule[\"help\"][\"text\"] "
+             "for rule in json.load(sys.stdin)[\"runs\"][0][\"tool\"][\"driver\"][\"rules\"]), "
+             "sep=\"\\n\")' | paste -d '' rules -"},
+        // The number pad's digits act as the digit keys, which --help lists.
+        {.section = "KEYS",
+         .from_manual =
+             "sed -nE '/^ {7}Other keys/q; s/^ {7}([^ ](.*[^ ])?)  +/\\1: /p' | grep -v '^number pad'",
+         .from_program = R"(--help | sed -n '/^Keys/,/^Other keys/p' |
+                 awk '/^   / { sub(/^ +/, ""); key = key " " $0; next } key { print key; key = "" }
+                      /^  [^ ]/ { key = substr($0, 3); sub(/  +/, ": ", key) }')"},
+    };
+    for (const auto &list : lists) {
+        std::string in_manual;
+        std::string listed;
+        std::string errors;
+        run_without_terminal(
+            "--version >/dev/null; groff -man -Tascii -P-cbou -rLL=5000n -rHY=0 " QUORVELLA_SOURCE
+            "/doc/quorvella-edit.6 | sed -n '/^" +
+                std::string(list.section) + "$/,/^[A-Z]/p' | " + list.from_manual,
+            &in_manual, &errors);
+        run_without_terminal(list.from_program, &listed, &errors);
+        EXPECT_EQ(in_manual, listed) << list.section;
     }
-    return findings + "\n";
-}
-
-// The manual's FINDINGS says what the table of rules says: each rule, its
-// severity, and the words that SARIF's help gives.
-TEST_F(PackCommands, TheManualListsEachRule)
-{
-    std::string listed;
-    std::string errors;
-    run_without_terminal("--rules --format=json >rules.json; " QUORVELLA_EDIT
-                         " --check --format=sarif - </dev/null | python3 -c '"
-                         R"py(
-import json, sys
-rules = json.load(open("rules.json"))
-helps = json.load(sys.stdin)["runs"][0]["tool"]["driver"]["rules"]
-for rule, help in zip(rules, helps):
-    print(rule["rule"] + " (" + rule["severity"] + "): " + help["help"]["text"])')py",
-                         &listed, &errors);
-    EXPECT_EQ(listed, manual_findings());
 }
 
 // Standard input on a terminal ends at the first Ctrl-D, as with cat; the

@@ -1,9 +1,7 @@
-// The editor's one way out: curses mode left, one message, status 0.
-// Every end the editor takes itself has status 0, its refusals too (no
-// file named, a path too long, a terminal too small or unusable): scripts
-// and launchers have always relied on it, and the message says what went
-// wrong. The commands for level packs, which scripts judge by their
-// status, have statuses of their own (CommandResult).
+// The editor's one way out: curses mode left, one message, status 0 for
+// every end the editor takes itself, its refusals too (no file named, a
+// path too long, a terminal too small or unusable). Why 0: the manual's
+// EXIT STATUS.
 #ifndef QUORVELLA_EDITOR_EXIT_HPP
 #define QUORVELLA_EDITOR_EXIT_HPP
 
