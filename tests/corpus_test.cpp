@@ -52,7 +52,8 @@ TEST(FuzzCorpus, EveryOneByteChangeOfALevelIsJudgedAsItIsLoaded)
             Grid loaded;
             ReadReport report;
             read_level(&reading, READ_GRID, loaded, nullptr, &report);
-            ASSERT_EQ(check_read_to_the_end(reinterpret_cast<const std::uint8_t *>(text.data()), text.size(), loaded),
+            ASSERT_EQ(check_read_to_the_end(reinterpret_cast<const std::uint8_t *>(text.data()), text.size(),
+                                            loaded),
                       "")
                 << "a change at " << at;
         }

@@ -186,8 +186,11 @@ TEST_F(PackCommands, WithoutATerminal)
          "which reads no further, would load the level [read-failed]\n",
          ""},
         // A pipe's read that comes short is no end of it.
-        {"--check sound; (printf '5 6 '; sleep 0.3; printf '7 8 9') | " QUORVELLA_EDIT " --check - 2>/dev/null", 0,
-         "-:1:10: warning: the file ends after 5 numbers: the last 807 cells are left empty [short-file]\n", ""},
+        {"--check sound; (printf '5 6 '; sleep 0.3; printf '7 8 9') | " QUORVELLA_EDIT
+         " --check - 2>/dev/null",
+         0,
+         "-:1:10: warning: the file ends after 5 numbers: the last 807 cells are left empty [short-file]\n",
+         ""},
         {"--check - <.", 1, "-:" + unread_for("Is a directory"), "1 error in 1 file"},
         {"--check --bogus sound", 2, "", "unknown option --bogus"},
         {"--print short", 0, short_picture, ""},
