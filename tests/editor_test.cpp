@@ -25,22 +25,22 @@ namespace {
 // The keys of a screen picture in colour, as --print's letters, and '~' for
 // the cursor's colours without the cursor; dots and empty cells are plain.
 const std::vector<LookKey> COLOUR_KEYS = {
-    {'#', {' ', colour::WHITE, colour::WHITE, false}},  {'*', {'*', colour::BLUE, colour::BLACK, true}},
-    {'=', {' ', colour::WHITE, colour::CYAN, false}},   {'5', {'&', colour::RED, colour::BLACK, false}},
-    {'6', {'&', colour::CYAN, colour::BLACK, false}},   {'7', {'&', colour::MAGENTA, colour::BLACK, false}},
-    {'8', {'&', colour::YELLOW, colour::BLACK, false}}, {'C', {'C', colour::YELLOW, colour::BLACK, false}},
-    {'X', {'X', colour::BLUE, colour::YELLOW, false}},  {'~', {' ', colour::BLUE, colour::YELLOW, false}}};
+    {'#', {' ', WHITE, WHITE, false}},  {'*', {'*', BLUE, BLACK, true}},
+    {'=', {' ', WHITE, CYAN, false}},   {'5', {'&', RED, BLACK, false}},
+    {'6', {'&', CYAN, BLACK, false}},   {'7', {'&', MAGENTA, BLACK, false}},
+    {'8', {'&', YELLOW, BLACK, false}}, {'C', {'C', YELLOW, BLACK, false}},
+    {'X', {'X', BLUE, YELLOW, false}},  {'~', {' ', BLUE, YELLOW, false}}};
 // The same without colour, by glyph and attribute alone.
 const std::vector<LookKey> PLAIN_KEYS = {
-    {'#', {' ', colour::WHITE, colour::BLACK, false, true}}, {'*', {'*', colour::WHITE, colour::BLACK, true}},
-    {'=', {U'\u2592', colour::WHITE, colour::BLACK, false}}, {'5', {'5', colour::WHITE, colour::BLACK, true}},
-    {'6', {'6', colour::WHITE, colour::BLACK, true}},        {'7', {'7', colour::WHITE, colour::BLACK, true}},
-    {'8', {'8', colour::WHITE, colour::BLACK, true}},        {'C', {'C', colour::WHITE, colour::BLACK, true}},
-    {'X', {'X', colour::WHITE, colour::BLACK, false, true}}};
+    {'#', {' ', WHITE, BLACK, false, true}}, {'*', {'*', WHITE, BLACK, true}},
+    {'=', {U'\u2592', WHITE, BLACK, false}}, {'5', {'5', WHITE, BLACK, true}},
+    {'6', {'6', WHITE, BLACK, true}},        {'7', {'7', WHITE, BLACK, true}},
+    {'8', {'8', WHITE, BLACK, true}},        {'C', {'C', WHITE, BLACK, true}},
+    {'X', {'X', WHITE, BLACK, false, true}}};
 // Plain text: any other look shows as '?'.
 const std::vector<LookKey> NO_KEYS = {};
 // In UTF-8, curses' stand-in for the checker-board is the character.
-const std::vector<LookKey> CHECKER_KEYS = {{':', Look{U'\u2592', colour::WHITE, colour::BLACK, false}}};
+const std::vector<LookKey> CHECKER_KEYS = {{':', Look{U'\u2592', WHITE, BLACK, false}}};
 
 const std::string SIZE_REFUSAL = "\nSorry.\n"
                                  "To edit levels for Quorvella, your console window\n"
