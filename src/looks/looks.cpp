@@ -24,9 +24,13 @@ static constexpr Looks colour_looks()
     Looks looks{};
     for (int code = 0; code < CODE_COUNT; code++) {
         const CellCode &row = CELL_CODES[code];
-        looks.cells[code] = {static_cast<chtype>(row.glyph), row.pair, row.bold ? A_BOLD : A_NORMAL, 0, &row};
+        looks.cells[code] = {.glyph = static_cast<chtype>(row.glyph),
+                             .pair = row.pair,
+                             .extra = row.bold ? A_BOLD : A_NORMAL,
+                             .line_drawing = '\0',
+                             .code = &row};
     }
-    looks.cursor = {'X', PAIR_CURSOR, A_NORMAL, 0};
+    looks.cursor = {.glyph = 'X', .pair = PAIR_CURSOR, .extra = A_NORMAL, .line_drawing = '\0'};
     looks.text_pair = CELL_CODES[CELL_EMPTY].pair;
     return looks;
 }
@@ -36,10 +40,13 @@ static constexpr Looks plain_looks()
     Looks looks{};
     for (int code = 0; code < CODE_COUNT; code++) {
         const CellCode &row = CELL_CODES[code];
-        looks.cells[code] = {static_cast<chtype>(row.plain_glyph), 0, attribute_of(row.plain_mark),
-                             row.plain_line_drawing, &row};
+        looks.cells[code] = {.glyph = static_cast<chtype>(row.plain_glyph),
+                             .pair = 0,
+                             .extra = attribute_of(row.plain_mark),
+                             .line_drawing = row.plain_line_drawing,
+                             .code = &row};
     }
-    looks.cursor = {'X', 0, A_REVERSE, 0};
+    looks.cursor = {.glyph = 'X', .pair = 0, .extra = A_REVERSE, .line_drawing = '\0'};
     return looks;
 }
 
@@ -56,7 +63,7 @@ bool colour_in_use_here()
            tigetstr("setaf") != nullptr && tigetstr("setab") != nullptr;
 }
 
-const CellLook START_LOOK = {' ', KEEP_COLOUR, A_NORMAL, 0};
+const CellLook START_LOOK = {.glyph = ' ', .pair = KEEP_COLOUR, .extra = A_NORMAL, .line_drawing = '\0'};
 
 attr_t reverse_video()
 {

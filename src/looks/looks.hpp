@@ -30,9 +30,10 @@ constexpr Palette palette_of_codes()
 {
     Palette palette{};
     for (int code = 0; code < CODE_COUNT; code++)
-        palette.pairs[code] = {CELL_CODES[code].pair, CELL_CODES[code].foreground,
-                               CELL_CODES[code].background};
-    palette.pairs[CODE_COUNT] = {PAIR_CURSOR, BLUE, YELLOW};
+        palette.pairs[code] = {.pair = CELL_CODES[code].pair,
+                               .foreground = CELL_CODES[code].foreground,
+                               .background = CELL_CODES[code].background};
+    palette.pairs[CODE_COUNT] = {.pair = PAIR_CURSOR, .foreground = BLUE, .background = YELLOW};
     return palette;
 }
 
