@@ -336,10 +336,10 @@ Picture EditorTerminal::picture(const std::vector<LookKey> &keys) const
         std::string row;
         for (int col = 0; col < cols; col++) {
             Look shown = look(line, col);
-            char key = shown.fg == WHITE && shown.bg == BLACK && !shown.bold &&
-                               !shown.reverse && shown.ch < 128
-                           ? static_cast<char>(shown.ch)
-                           : '?';
+            char key =
+                shown.fg == WHITE && shown.bg == BLACK && !shown.bold && !shown.reverse && shown.ch < 128
+                    ? static_cast<char>(shown.ch)
+                    : '?';
             for (const LookKey &known : keys)
                 if (known.look == shown)
                     key = known.key;

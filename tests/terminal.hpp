@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "level/cell_codes.hpp"
 #include "test_files.hpp"
 
 #include <signal.h>
