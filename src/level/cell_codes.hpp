@@ -40,7 +40,6 @@ constexpr std::int32_t CELL_PIECE_6 = 6;
 constexpr std::int32_t CELL_PIECE_7 = 7;
 constexpr std::int32_t CELL_PIECE_8 = 8;
 constexpr std::int32_t CELL_PIECE_9 = 9;
-constexpr int CODE_COUNT = 10;
 
 // A code without a key of its own: no key sets it, NUL (Ctrl-Space) no
 // more than any key that nothing binds.
@@ -228,6 +227,9 @@ inline constexpr CellCode CELL_CODES[] = {
      .legend_col = 16},
 };
 
+// The codes are 0 to CODE_COUNT - 1, a row each.
+constexpr int CODE_COUNT = static_cast<int>(std::size(CELL_CODES));
+
 constexpr bool rows_in_order_of_codes()
 {
     for (int code = 0; code < CODE_COUNT; code++)
@@ -235,7 +237,6 @@ constexpr bool rows_in_order_of_codes()
             return false;
     return true;
 }
-static_assert(std::size(CELL_CODES) == CODE_COUNT, "a row for every code, and no more");
 static_assert(rows_in_order_of_codes(), "each code's row in its place");
 
 // The unique pieces are the codes from CELL_PIECE_5 on, one after another.
