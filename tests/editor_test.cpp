@@ -324,7 +324,7 @@ std::vector<Script> picture_scripts()
          {SHELL, QUORVELLA_EDIT " --print level | " QUORVELLA_EDIT
                                 " --from-text - again && cmp level again && " QUORVELLA_EDIT
                                 " --print --format=svg level | sed -n 's/.*fill=\"\\(.*\\)\" "
-                                "d=\"M\\([0-9]*\\) 0h1.*/\\2 \\1/p' | sort >svg"},
+                                "d=\"M\\([0-9]*\\) 0h1.*/\\2 \\1/p' | sort -n >svg"},
          {FILE_IS, "svg",
           "1 #e5e5e5\n2 url(#dot-white)\n3 url(#star-blue)\n4 #00cdcd\n5 url(#ghost-red)\n"
           "6 url(#ghost-cyan)\n7 url(#ghost-magenta)\n8 url(#ghost-yellow)\n9 url(#mouth-yellow)\n"}}};

@@ -61,7 +61,7 @@ static void print_look(const CellLook &look, bool colour)
         put_output_byte(static_cast<int>(look.glyph));
 }
 
-// A code outside 0 to 9 takes the look of the cell before it, as in the
+// A code with no meaning takes the look of the cell before it, as in the
 // editor, also across the end of a row.
 static void print_with_looks(const Grid &grid, const Looks &looks, bool colour)
 {
