@@ -102,8 +102,8 @@ std::string legend_keys()
     std::string named;
     for (const KeyBinding &binding : KEY_BINDINGS)
         if (binding.in_legend)
-            named +=
-                (named.empty() ? "" : "/") + std::string(1, static_cast<char>(std::toupper(binding.keys[0])));
+            named.append(named.empty() ? "" : "/")
+                .push_back(static_cast<char>(std::toupper(binding.keys[0])));
     return named;
 }
 
@@ -140,20 +140,20 @@ static std::string wrapped(const std::string &what)
 // "a wall, a dot, a star or a block".
 static void name_codes(CodesListed listed, std::string *keys, std::string *nouns)
 {
-    std::vector<const char *> listed_nouns;
+    std::vector<const char *> named;
     for (const CellCode &row : CELL_CODES) {
-        if (row.key == NO_KEY || (listed == UNIQUE_PIECES) != row.unique ||
+        if (row.key == NO_KEY || row.unique != (listed == UNIQUE_PIECES) ||
             (!row.unique && row.noun == nullptr))
             continue;
-        *keys += (keys->empty() ? "" : " ") + std::string(1, row.key);
+        keys->append(keys->empty() ? "" : " ").push_back(row.key);
         if (!row.unique)
-            listed_nouns.push_back(row.noun);
+            named.push_back(row.noun);
     }
-    for (std::size_t at = 0; at < listed_nouns.size(); at++)
-        *nouns += std::string(at == 0                         ? ""
-                              : at + 1 == listed_nouns.size() ? " or "
-                                                              : ", ") +
-                  listed_nouns[at];
+    for (std::size_t at = 0; at < named.size(); at++) {
+        if (at > 0)
+            nouns->append(at + 1 == named.size() ? " or " : ", ");
+        nouns->append(named[at]);
+    }
 }
 
 std::string key_help()
@@ -163,15 +163,15 @@ std::string key_help()
         std::string keys = binding.keys_named == nullptr ? "" : binding.keys_named;
         std::string what = binding.what == nullptr ? "" : binding.what;
         if (binding.same_as_code != NO_CODE)
-            keys += std::string(", ") + CELL_CODES[binding.same_as_code].key;
-        if (binding.codes_listed != NO_CODES) {
-            std::string nouns;
+            keys.append(", ").push_back(CELL_CODES[binding.same_as_code].key);
+        std::string nouns;
+        if (binding.codes_listed != NO_CODES)
             name_codes(binding.codes_listed, &keys, &nouns);
-            what += nouns.empty() ? "" : " " + nouns;
-        }
+        if (!nouns.empty())
+            what.append(" ").append(nouns);
         if (keys.empty())
             continue;
-        keys = "  " + keys;
+        keys.insert(0, "  ");
         keys.resize(WHAT_COLUMN, ' ');
         help += keys + wrapped(what) + "\n";
     }
