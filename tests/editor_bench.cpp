@@ -23,8 +23,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const Look CURSOR{'X', colour::BLUE, colour::YELLOW, false};
-const Look BLOCK{' ', colour::WHITE, colour::CYAN, false};
+const Look CURSOR{'X', BLUE, YELLOW, false};
+const Look BLOCK{' ', WHITE, CYAN, false};
 
 double ms_since(Clock::time_point start)
 {

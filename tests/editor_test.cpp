@@ -25,22 +25,22 @@ namespace {
 // The keys of a screen picture in colour, as --print's letters, and '~' for
 // the cursor's colours without the cursor; dots and empty cells are plain.
 const std::vector<LookKey> COLOUR_KEYS = {
-    {'#', {' ', colour::WHITE, colour::WHITE, false}},  {'*', {'*', colour::BLUE, colour::BLACK, true}},
-    {'=', {' ', colour::WHITE, colour::CYAN, false}},   {'5', {'&', colour::RED, colour::BLACK, false}},
-    {'6', {'&', colour::CYAN, colour::BLACK, false}},   {'7', {'&', colour::MAGENTA, colour::BLACK, false}},
-    {'8', {'&', colour::YELLOW, colour::BLACK, false}}, {'C', {'C', colour::YELLOW, colour::BLACK, false}},
-    {'X', {'X', colour::BLUE, colour::YELLOW, false}},  {'~', {' ', colour::BLUE, colour::YELLOW, false}}};
+    {'#', {' ', WHITE, WHITE, false}},  {'*', {'*', BLUE, BLACK, true}},
+    {'=', {' ', WHITE, CYAN, false}},   {'5', {'&', RED, BLACK, false}},
+    {'6', {'&', CYAN, BLACK, false}},   {'7', {'&', MAGENTA, BLACK, false}},
+    {'8', {'&', YELLOW, BLACK, false}}, {'C', {'C', YELLOW, BLACK, false}},
+    {'X', {'X', BLUE, YELLOW, false}},  {'~', {' ', BLUE, YELLOW, false}}};
 // The same without colour, by glyph and attribute alone.
 const std::vector<LookKey> PLAIN_KEYS = {
-    {'#', {' ', colour::WHITE, colour::BLACK, false, true}}, {'*', {'*', colour::WHITE, colour::BLACK, true}},
-    {'=', {U'\u2592', colour::WHITE, colour::BLACK, false}}, {'5', {'5', colour::WHITE, colour::BLACK, true}},
-    {'6', {'6', colour::WHITE, colour::BLACK, true}},        {'7', {'7', colour::WHITE, colour::BLACK, true}},
-    {'8', {'8', colour::WHITE, colour::BLACK, true}},        {'C', {'C', colour::WHITE, colour::BLACK, true}},
-    {'X', {'X', colour::WHITE, colour::BLACK, false, true}}};
+    {'#', {' ', WHITE, BLACK, false, true}}, {'*', {'*', WHITE, BLACK, true}},
+    {'=', {U'\u2592', WHITE, BLACK, false}}, {'5', {'5', WHITE, BLACK, true}},
+    {'6', {'6', WHITE, BLACK, true}},        {'7', {'7', WHITE, BLACK, true}},
+    {'8', {'8', WHITE, BLACK, true}},        {'C', {'C', WHITE, BLACK, true}},
+    {'X', {'X', WHITE, BLACK, false, true}}};
 // Plain text: any other look shows as '?'.
 const std::vector<LookKey> NO_KEYS = {};
 // In UTF-8, curses' stand-in for the checker-board is the character.
-const std::vector<LookKey> CHECKER_KEYS = {{':', Look{U'\u2592', colour::WHITE, colour::BLACK, false}}};
+const std::vector<LookKey> CHECKER_KEYS = {{':', Look{U'\u2592', WHITE, BLACK, false}}};
 
 const std::string SIZE_REFUSAL = "\nSorry.\n"
                                  "To edit levels for Quorvella, your console window\n"
@@ -162,7 +162,7 @@ class Editor : public TempFolderTest {
 //   SHOWS         the whole screen is the picture `text` by `keys`
 //   LINE          screen line `number` is `text`, blanks at its end cut
 //   REPAINT       the screen is what a whole repaint draws
-//   DISTINCT      the cursor at its start and codes 0 to 9 (grid row 0) each look different
+//   DISTINCT      the cursor at its start and every code (grid row 0, by number) each look different
 //   COLOUR        the editor sent colour (`number` 1) or none (0)
 //   CURSOR_LINE   the terminal's own cursor is on line `number`
 //   EXIT          the session ends with status `number`
@@ -249,8 +249,8 @@ void run_step(std::optional<EditorTerminal> &term, const Step &step)
     case LINE: term->wait_for([&] { return line() == text; }); EXPECT_EQ(line(), text); break;
     case REPAINT: EXPECT_TRUE(term->matches_whole_repaint()); break;
     case DISTINCT:
-        for (int a = -1; a <= 9; a++)
-            for (int b = a + 1; b <= 9; b++)
+        for (int a = -1; a < CODE_COUNT; a++)
+            for (int b = a + 1; b < CODE_COUNT; b++)
                 EXPECT_FALSE(look_of_code(a) == look_of_code(b)) << look_of_code(a);
         break;
     case COLOUR: EXPECT_EQ(sends_colour(term->output()), number == 1); break;
@@ -312,8 +312,22 @@ std::vector<Script> picture_scripts()
     const Step escape{PRESS, "", "", VTERM_KEY_ESCAPE};
     const Step f1{PRESS, "", "", VTERM_KEY_FUNCTION(1)};
     const Step home{PRESS, "", "", VTERM_KEY_HOME};
+    const Step unbound{SEND, std::string("xZ!\r\0", 5)}; // NUL: Ctrl-Space
     const std::string codes = screen({{1, "  #.*=5678C"}, {14, "              X"}});
-    std::vector<std::vector<Step>> looks = {{{WRITE, "level", level_text({0, 1, 2, 3, 4, 5, 6, 7, 8, 9})}}};
+    std::string walk = std::string(13, 'w') + std::string(13, 'a');
+    for (const CellCode &row : CELL_CODES)
+        walk += std::string(1, row.key) + "d";
+    std::vector<std::vector<Step>> looks = {
+        {{WRITE, "level", level_text({})}, start({"level"}), AT_START, {SEND, walk}},
+        {{SHOWS, screen({{1, "  #.*=5678CX"}})}, {TYPE, "q"}, {EXIT}},
+        {{FILE_IS, "level", level_text({0, 1, 2, 3, 4, 5, 6, 7, 8, 9})},
+         {SHELL, QUORVELLA_EDIT " --print level | " QUORVELLA_EDIT
+                                " --from-text - again && cmp level again && " QUORVELLA_EDIT
+                                " --print --format=svg level | sed -n 's/.*fill=\"\\(.*\\)\" "
+                                "d=\"M\\([0-9]*\\) 0h1.*/\\2 \\1/p' | sort -n >svg"},
+         {FILE_IS, "svg",
+          "1 #e5e5e5\n2 url(#dot-white)\n3 url(#star-blue)\n4 #00cdcd\n5 url(#ghost-red)\n"
+          "6 url(#ghost-cyan)\n7 url(#ghost-magenta)\n8 url(#ghost-yellow)\n9 url(#mouth-yellow)\n"}}};
     for (const auto &[launch, keys, colour] : {std::tuple{Launch{"vt100"}, &PLAIN_KEYS, 0},
                                                {Launch{"vt220"}, &PLAIN_KEYS, 0},
                                                {Launch{"xterm-mono"}, &PLAIN_KEYS, 0},
@@ -337,17 +351,19 @@ std::vector<Script> picture_scripts()
         // The whole screen: the border, the pieces and the cursor; the legend
         // with its swatches; screen line 0, column 0 and all below the legend
         // blank; line 29 showing the grid's last row, not the legend's first
-        // line. Keys that no binding names change nothing on it: neither an
-        // empty cell nor a star, so that a binding to any code would show.
+        // line. Keys that no binding names, NUL too, change nothing on it:
+        // neither an empty cell nor a star, so that a binding to any code would show.
         {"DefaultLevelPictureAndUnboundKeys",
-         {{start({"missing-level"}), {SHOWS, DEFAULT_SCREEN}, {TYPE, "xZ!\r"}, escape, f1, home},
-          {{TYPE, "3xZ!\r"}, escape, f1, home, {TYPE, "d"}, {SHOWS, STAR_LAID, "", 8000}}}},
+         {{start({"missing-level"}), {SHOWS, DEFAULT_SCREEN}, unbound, escape, f1, home},
+          {{TYPE, "3"}, unbound, escape, f1, home, {TYPE, "d"}, {SHOWS, STAR_LAID, "", 8000}}}},
+        // Every code by its key (one without a key by NUL, which sets nothing):
+        // on the screen, saved, through --print's picture and back, in SVG.
         // Without colour (a monochrome TERM, or NO_COLOR set and not empty)
         // every code and the cursor look different by glyph and attribute
         // alone, the swatches look like the grid, and no colour is sent. An
         // empty NO_COLOR changes nothing: every code in its colours. --print
         // draws the grid with the same looks, without the cursor.
-        {"EveryCodeDistinctWithoutColour", looks},
+        {"EveryCodeByItsKeyInEveryOutputAndWithoutColour", looks},
         // A code without a look takes the glyph and colour of the cell before
         // it; the very first cell takes the cursor's colour from the repaint
         // before. --print draws them alike, across the end of a row too.
@@ -373,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(Picture, EditorScript, ::testing::ValuesIn(picture_scri
 std::vector<Script> key_scripts()
 {
     const std::string filled = R"(
- #...........................
+ #.678C......................
  .*.X........................
  ............................
  ............................
@@ -386,7 +402,7 @@ std::vector<Script> key_scripts()
  ............................
  ............................
  ............................
- .............#.*=#.#...678C.
+ ............................
  ............................
  ............................
  ............................
@@ -404,9 +420,8 @@ std::vector<Script> key_scripts()
  ............................
  0)     1) #     2) .   3) *
  4) =   5-8) 5   9) C   F/C/Q)";
-    const std::string set = screen({{1, " #"}, {14, "              #.*=# #  5678CX"}});
-    const std::string pad = screen({{1, " #"}, {2, "  *.X"}, {14, "              #.*=# #   678C"}});
-    const std::string cleared = screen({{1, " #"}, {2, "  * X"}, {14, "              # *=# #   678C"}});
+    const std::string pad = screen({{1, " # 678C"}, {2, "  *.X"}});
+    const std::string cleared = screen({{1, " # 678C"}, {2, "  * X"}});
     const std::string foreign_keys =
         "\x1b[1;5C\x1b[1;2F\x1b[1~\x1b[4~\x1b[<0;12;5M\x1b[M !!\x1b[200~\x1b[201~\x1bO5P\x1bO3F\x1b[[C";
     const std::string unchanged = screen({{1, " . ."}, {14, "               X"}});
@@ -425,15 +440,14 @@ std::vector<Script> key_scripts()
         suspended.push_back({{SEND, "wsws\x1a"}, {PUMP, "", "", 5}, {SIGNAL, "", "", SIGCONT}});
     suspended.push_back({{TYPE, "d"}, {CURSOR, "", "", 13, 14}});
     return {
-        // Every binding, each checked on the whole screen or by where the
-        // cursor goes: digits, space and the number pad set cells and place
-        // pieces, which leave their old cells empty; the moves wrap at every
-        // edge, in both cases and as arrows; f and c fill and clear in both
-        // cases, hand-laid dots included.
+        // Every binding but the codes' keys (EveryCodeByItsKey...), each
+        // checked on the whole screen or by where the cursor goes: the moves
+        // wrap at every edge, in both cases and as arrows; the number pad
+        // sets cells and places a piece, which leaves its old cell empty; f
+        // and c fill and clear in both cases, hand-laid dots included.
         {"EveryBindingOnTheWholeScreen",
          {{{WRITE, "level", level_text({1, 5, 6, 7, 8, 9})}, start({"level"}), AT_START},
-          {{TYPE, "1d2d3d4d1d0d1d d55d5d6d7d8d9d"}, {SHOWS, set}},
-          {{TYPE, "d"}, {CURSOR, "", "", 13, 0}, {TYPE, "a"}, {CURSOR, "", "", 13, 27}},
+          {{TYPE, std::string(15, 'd')}, {CURSOR, "", "", 13, 0}, {TYPE, "a"}, {CURSOR, "", "", 13, 27}},
           {{TYPE, "A"}, {CURSOR, "", "", 13, 26}, {PRESS, "", "", VTERM_KEY_LEFT}, {CURSOR, "", "", 13, 25}},
           {{TYPE, "D"}, {CURSOR, "", "", 13, 26}, {PRESS, "", "", VTERM_KEY_RIGHT}, {CURSOR, "", "", 13, 27}},
           {{TYPE, std::string(13, 'w')}, {CURSOR, "", "", 0, 27}, {TYPE, "w"}, {CURSOR, "", "", 28, 27}},

@@ -194,7 +194,6 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--check - <.", 1, "-:" + unread_for("Is a directory"), "1 error in 1 file"},
         {"--check --bogus sound", 2, "", "unknown option --bogus"},
         {"--print short", 0, short_picture, ""},
-        {"--print - <short", 0, short_picture, ""},
         {"--print missing", 1, "", "cannot read missing: No such file or directory"},
         {"--print fifo & sleep 0.3; timeout 3 sh -c 'cat short >fifo'; wait $!", 0, short_picture, ""},
         // A number cut by the end of a read is read on from the next.
@@ -206,7 +205,6 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--print --x short", 2, "", "unknown option --x"},
         {"--print - <.", 1, "", "cannot read -: Is a directory"},
         {"--print --format=text - <short", 0, short_picture, ""},
-        {"--print --format=svg short | head -c 5", 0, "<svg ", ""},
         {"--print --format=png short", 2, "", "unknown format png (" + names_of(PRINT_FORMATS) + ")"},
         // The title is well-formed XML for any name.
         {"--check sound; n=$(printf 'n\\351\\357\\277\\276&'); cp sound \"$n\"; " QUORVELLA_EDIT
@@ -346,6 +344,9 @@ TEST_F(PackCommands, WithoutATerminal)
         {"--help >/dev/full", 2, "", "cannot write the output"},
         {"--check short >/dev/full", 2, "", "cannot write the output"},
         {"--print sound >/dev/full", 2, "", "cannot write the output"},
+        // A picture back to the level, byte for byte: to standard output, to a file named -.
+        {"--print sound | " QUORVELLA_EDIT " --from-text - -", 0, sound, ""},
+        {"--print sound | " QUORVELLA_EDIT " --from-text - ./- && cat ./-", 0, sound, ""},
         {"--print --format=svg busy >/dev/full", 2, "", "cannot write the output: No space left on device"},
         {"--diff sound changed >/dev/full", 2, "", "cannot write the output"},
     };

@@ -19,7 +19,7 @@ constexpr int COLS = 30;
 constexpr int CELL_WIDTH = 10;
 constexpr int CELL_HEIGHT = 20;
 
-const char *const *const RGB = TERMINAL_RGB;
+const ColourShown *const RGB = TERMINAL_COLOURS;
 
 struct Ink {
     int fg;
@@ -61,9 +61,9 @@ void add_backgrounds(const EditorTerminal &term, int line, std::ostringstream &s
         int end = col + 1;
         while (end < COLS && ink_of(term.look(line, end)).bg == bg)
             end++;
-        if (bg != colour::BLACK)
+        if (bg != BLACK)
             svg << "<rect x=\"" << col * CELL_WIDTH << "\" y=\"" << line * CELL_HEIGHT << "\" width=\""
-                << (end - col) * CELL_WIDTH << "\" height=\"" << CELL_HEIGHT << "\" fill=\"" << RGB[bg]
+                << (end - col) * CELL_WIDTH << "\" height=\"" << CELL_HEIGHT << "\" fill=\"" << RGB[bg].rgb
                 << "\"/>\n";
         col = end;
     }
@@ -93,7 +93,7 @@ void add_text(const EditorTerminal &term, int line, std::ostringstream &svg)
             text.pop_back();
             xs.erase(xs.rfind(' '));
         }
-        svg << "<text x=\"" << xs << "\" y=\"" << line * CELL_HEIGHT + 15 << "\" fill=\"" << RGB[ink.fg]
+        svg << "<text x=\"" << xs << "\" y=\"" << line * CELL_HEIGHT + 15 << "\" fill=\"" << RGB[ink.fg].rgb
             << "\"" << (ink.bold ? " font-weight=\"bold\"" : "") << ">" << text << "</text>\n";
     }
 }
@@ -108,7 +108,7 @@ std::string picture_of_editor(const Launch &launch)
     std::ostringstream svg;
     svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << COLS * CELL_WIDTH << "\" height=\""
         << LINES * CELL_HEIGHT << "\" font-family=\"monospace\" font-size=\"16\" xml:space=\"preserve\">\n"
-        << "<rect width=\"100%\" height=\"100%\" fill=\"" << RGB[colour::BLACK] << "\"/>\n";
+        << "<rect width=\"100%\" height=\"100%\" fill=\"" << RGB[BLACK].rgb << "\"/>\n";
     for (int line = 0; line < LINES; line++)
         add_backgrounds(term, line, svg);
     for (int line = 0; line < LINES; line++)

@@ -25,7 +25,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The editor's cursor, over an empty cell.
-const Look CURSOR{'X', colour::BLUE, colour::YELLOW, false};
+const Look CURSOR{'X', BLUE, YELLOW, false};
 
 int elapsed_ms(Clock::time_point since)
 {
@@ -36,9 +36,9 @@ int elapsed_ms(Clock::time_point since)
 int colour_index(const VTermColor &colour, bool foreground)
 {
     if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&colour))
-        return colour::WHITE;
+        return WHITE;
     if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&colour))
-        return colour::BLACK;
+        return BLACK;
     if (VTERM_COLOR_IS_INDEXED(&colour))
         return colour.indexed.idx;
     return -1;
@@ -336,10 +336,10 @@ Picture EditorTerminal::picture(const std::vector<LookKey> &keys) const
         std::string row;
         for (int col = 0; col < cols; col++) {
             Look shown = look(line, col);
-            char key = shown.fg == colour::WHITE && shown.bg == colour::BLACK && !shown.bold &&
-                               !shown.reverse && shown.ch < 128
-                           ? static_cast<char>(shown.ch)
-                           : '?';
+            char key =
+                shown.fg == WHITE && shown.bg == BLACK && !shown.bold && !shown.reverse && shown.ch < 128
+                    ? static_cast<char>(shown.ch)
+                    : '?';
             for (const LookKey &known : keys)
                 if (known.look == shown)
                     key = known.key;

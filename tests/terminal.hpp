@@ -17,13 +17,8 @@
 #include <sys/types.h>
 #include <vterm.h>
 
-// Colour indexes of the curses palette.
-namespace colour {
-enum : int { BLACK = 0, RED = 1, YELLOW = 3, BLUE = 4, MAGENTA = 5, CYAN = 6, WHITE = 7 };
-} // namespace colour
-
-// What one screen cell shows. The terminal's default colours count as white
-// on black, which is what curses takes them to be.
+// What one screen cell shows, its colours numbered as TerminalColour. The
+// terminal's default colours count as white on black, as curses takes them.
 struct Look {
     char32_t ch;
     int fg;

@@ -92,15 +92,16 @@ Picture lines_of(const std::string &text)
 std::string level_of(const std::string &picture_text, char under_cursor)
 {
     const Picture picture = lines_of(picture_text);
-    const std::string letters = " #.*=5678C";
     std::vector<int> cells;
     for (std::size_t row = 1; row <= 29; row++)
         for (std::size_t col = 1; col <= 28; col++) {
             char shown = row < picture.size() && col < picture[row].size() ? picture[row][col] : ' ';
-            std::size_t code = letters.find(shown == 'X' ? under_cursor : shown);
-            if (code == std::string::npos)
+            const char letter = shown == 'X' ? under_cursor : shown;
+            const CellCode *code = std::find_if(std::begin(CELL_CODES), std::end(CELL_CODES),
+                                                [&](const CellCode &each) { return each.letter == letter; });
+            if (code == std::end(CELL_CODES))
                 std::abort();
-            cells.push_back(static_cast<int>(code));
+            cells.push_back(code->code);
         }
     return level_text(cells);
 }

@@ -3,6 +3,8 @@
 #ifndef QUORVELLA_TESTS_TEST_FILES_HPP
 #define QUORVELLA_TESTS_TEST_FILES_HPP
 
+#include "level/cell_codes.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -36,8 +38,8 @@ using Picture = std::vector<std::string>;
 Picture lines_of(const std::string &text);
 // The level file of the level a picture, written as text, shows as the
 // screen does: grid row R on the picture's line R + 1, column C at its
-// column C + 1, each cell one of " #.*=5678C". An 'X' is the cursor, over
-// the cell given.
+// column C + 1, each cell a code's letter, as --print writes it. An 'X' is
+// the cursor, over the cell given.
 std::string level_of(const std::string &picture_text, char under_cursor = ' ');
 
 // Names that every output naming a file must name as they are: characters

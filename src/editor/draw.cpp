@@ -1,5 +1,6 @@
 #include "editor/draw.hpp"
 
+#include "editor/key_bindings.hpp"
 #include "editor/screen.hpp"
 #include "level/level_grid.hpp"
 #include "looks/looks.hpp"
@@ -48,11 +49,7 @@ static chtype shown(const CellLook &look, short pair)
 // the colours.
 static short pair_for_a_lone_cell(short pair)
 {
-    if (pair <= 0)
-        return pair;
-    const PairColours &colours = colours_of(pair);
-    const bool as_pair_0 = colours.foreground == COLOR_WHITE && colours.background == COLOR_BLACK;
-    return as_pair_0 ? short{0} : pair;
+    return white_on_black(pair) ? short{0} : pair;
 }
 
 static void put_cell(int row, int col, chtype cell, chtype *drawn, bool all, bool alone = false)
@@ -136,7 +133,7 @@ static void draw_legend(const Looks &looks)
     for (const CellCode &code : CELL_CODES)
         if (code.legend_label != nullptr)
             put_text(&lines[code.legend_line - 1], code.legend_col, code.legend_label);
-    put_text(&lines[LEGEND_KEYS_LINE - 1], LEGEND_KEYS_COL, "F/C/Q");
+    put_text(&lines[LEGEND_KEYS_LINE - 1], LEGEND_KEYS_COL, legend_keys().c_str());
     use_pair(status_window, looks.text_pair);
     mvwaddstr(status_window, 1, 0, lines[0].c_str());
     mvwaddstr(status_window, 2, 0, lines[1].c_str());

@@ -251,14 +251,14 @@ static void handle_key(Session *session)
         save_and_quit(session);
 }
 
-// A level file that exists but could not be read is named with the reason,
-// since the default level stands in for it. Edits that an earlier run could
-// not save are named, not loaded: the user decides what to do with them.
 void draw_first_frame(Session *session)
 {
     draw_screen(session->screen.looks, session->notice, &session->frame);
 }
 
+// A level file that exists but could not be read is named with the reason,
+// since the default level stands in for it. Edits that an earlier run could
+// not save are named, not loaded: the user decides what to do with them.
 void show_start_up_notices(Session *session)
 {
     NoticeKind kinds[2] = {NO_NOTICE, NO_NOTICE};

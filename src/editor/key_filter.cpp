@@ -45,8 +45,11 @@ static void prepare_number_pad(KeyFilter *filter)
     static const struct {
         const char *name;
         int digit;
-    } pad_keys[] = {{"ka1", '7'}, {"ka2", '8'}, {"ka3", '9'}, {"kb1", '4'}, {"kb2", '5'},
-                    {"kb3", '6'}, {"kc1", '1'}, {"kc2", '2'}, {"kc3", '3'}, {"kpZRO", '0'}};
+    } pad_keys[] = {{.name = "ka1", .digit = '7'}, {.name = "ka2", .digit = '8'},
+                    {.name = "ka3", .digit = '9'}, {.name = "kb1", .digit = '4'},
+                    {.name = "kb2", .digit = '5'}, {.name = "kb3", .digit = '6'},
+                    {.name = "kc1", .digit = '1'}, {.name = "kc2", .digit = '2'},
+                    {.name = "kc3", .digit = '3'}, {.name = "kpZRO", .digit = '0'}};
     filter->number_pad_keys.clear();
     for (char introducer : {'O', '?'})
         for (int final_byte = 'p'; final_byte <= 'y'; final_byte++) {

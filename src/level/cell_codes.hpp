@@ -40,60 +40,195 @@ constexpr std::int32_t CELL_PIECE_6 = 6;
 constexpr std::int32_t CELL_PIECE_7 = 7;
 constexpr std::int32_t CELL_PIECE_8 = 8;
 constexpr std::int32_t CELL_PIECE_9 = 9;
-constexpr int CODE_COUNT = 10;
 
+// A code without a key of its own: no key sets it, NUL (Ctrl-Space) no
+// more than any key that nothing binds.
+constexpr char NO_KEY = '\0';
+
+// A row of the table. A field left out of a row means none: no piece, no
+// key, no bold, no mark, no shape, no label.
 struct CellCode {
     std::int32_t code; // by its name above: each row in the place of its code
     // A unique piece: it stands in one cell, at its place in the default
     // level at first (row, col; -1 for a code that is no piece).
-    bool unique;
-    int default_row, default_col;
-    // Its key, and its character in text pictures (--print, --from-text).
-    char key;
+    bool unique = false;
+    int default_row = -1, default_col = -1;
+    // Its key, and, for a code that is no piece, what the key makes the
+    // cell in --help's list of keys ("a wall"); none where a key of the
+    // editor's own is named with the code's key (space, with the empty
+    // cell's).
+    char key = NO_KEY;
+    const char *noun = nullptr;
+    // Its character in text pictures (--print, --from-text).
     char letter;
     // In colour: the glyph, its colours and bold, and its pair of the
     // game's palette.
     char glyph;
     TerminalColour foreground, background;
-    bool bold;
+    bool bold = false;
     short pair;
-    // Without colour: the glyph, or a line-drawing character as curses
-    // names it (0 for none), and its mark.
-    char plain_glyph;
-    char plain_line_drawing;
-    PlainMark plain_mark;
+    // Without colour: the glyph, or else a line-drawing character as
+    // curses names it, and its mark.
+    char plain_glyph = '\0';
+    char plain_line_drawing = '\0';
+    PlainMark plain_mark = MARK_NONE;
     // In SVG pictures: the glyph's shape and the shape's name; none for a
     // blank glyph.
-    const char *shape;
-    const char *shape_name;
+    const char *shape = nullptr;
+    const char *shape_name = nullptr;
     // In the legend: a label at line 1 or 2, column col, with a swatch of
     // the look after it; none where the code's label is the one before.
-    const char *legend_label;
-    int legend_line, legend_col;
+    const char *legend_label = nullptr;
+    int legend_line = 0, legend_col = 0;
 };
 
 inline constexpr CellCode CELL_CODES[] = {
-    {CELL_EMPTY, false, -1, -1, '0', ' ', ' ', WHITE, BLACK, false, 2, ' ', 0, MARK_NONE, nullptr, nullptr,
-     "0)", 1, 0},
-    {CELL_WALL, false, -1, -1, '1', '#', ' ', WHITE, WHITE, false, 1, ' ', 0, MARK_REVERSE, nullptr, nullptr,
-     "1)", 1, 7},
-    {CELL_DOT, false, -1, -1, '2', '.', '.', WHITE, BLACK, false, 3, '.', 0, MARK_NONE, SHAPE_DOT, "dot",
-     "2)", 1, 16},
-    {CELL_STAR, false, -1, -1, '3', '*', '*', BLUE, BLACK, true, 4, '*', 0, MARK_BOLD, SHAPE_STAR, "star",
-     "3)", 1, 23},
-    {CELL_BLOCK, false, -1, -1, '4', '=', ' ', WHITE, CYAN, false, 5, 0, 'a', MARK_NONE, nullptr, nullptr,
-     "4)", 2, 0},
-    {CELL_PIECE_5, true, 2, 2, '5', '5', '&', RED, BLACK, false, 6, '5', 0, MARK_BOLD, SHAPE_GHOST, "ghost",
-     "5-8)", 2, 7},
-    {CELL_PIECE_6, true, 2, 4, '6', '6', '&', CYAN, BLACK, false, 7, '6', 0, MARK_BOLD, SHAPE_GHOST, "ghost",
-     nullptr, 0, 0},
-    {CELL_PIECE_7, true, 2, 6, '7', '7', '&', MAGENTA, BLACK, false, 8, '7', 0, MARK_BOLD, SHAPE_GHOST,
-     "ghost", nullptr, 0, 0},
-    {CELL_PIECE_8, true, 2, 8, '8', '8', '&', YELLOW, BLACK, false, 9, '8', 0, MARK_BOLD, SHAPE_GHOST,
-     "ghost", nullptr, 0, 0},
-    {CELL_PIECE_9, true, 19, 19, '9', 'C', 'C', YELLOW, BLACK, false, 11, 'C', 0, MARK_BOLD, SHAPE_MOUTH,
-     "mouth", "9)", 2, 16},
+    {.code = CELL_EMPTY,
+     .key = '0',
+     .letter = ' ',
+     .glyph = ' ',
+     .foreground = WHITE,
+     .background = BLACK,
+     .pair = 2,
+     .plain_glyph = ' ',
+     .legend_label = "0)",
+     .legend_line = 1,
+     .legend_col = 0},
+    {.code = CELL_WALL,
+     .key = '1',
+     .noun = "a wall",
+     .letter = '#',
+     .glyph = ' ',
+     .foreground = WHITE,
+     .background = WHITE,
+     .pair = 1,
+     .plain_glyph = ' ',
+     .plain_mark = MARK_REVERSE,
+     .legend_label = "1)",
+     .legend_line = 1,
+     .legend_col = 7},
+    {.code = CELL_DOT,
+     .key = '2',
+     .noun = "a dot",
+     .letter = '.',
+     .glyph = '.',
+     .foreground = WHITE,
+     .background = BLACK,
+     .pair = 3,
+     .plain_glyph = '.',
+     .shape = SHAPE_DOT,
+     .shape_name = "dot",
+     .legend_label = "2)",
+     .legend_line = 1,
+     .legend_col = 16},
+    {.code = CELL_STAR,
+     .key = '3',
+     .noun = "a star",
+     .letter = '*',
+     .glyph = '*',
+     .foreground = BLUE,
+     .background = BLACK,
+     .bold = true,
+     .pair = 4,
+     .plain_glyph = '*',
+     .plain_mark = MARK_BOLD,
+     .shape = SHAPE_STAR,
+     .shape_name = "star",
+     .legend_label = "3)",
+     .legend_line = 1,
+     .legend_col = 23},
+    {.code = CELL_BLOCK,
+     .key = '4',
+     .noun = "a block",
+     .letter = '=',
+     .glyph = ' ',
+     .foreground = WHITE,
+     .background = CYAN,
+     .pair = 5,
+     .plain_line_drawing = 'a',
+     .legend_label = "4)",
+     .legend_line = 2,
+     .legend_col = 0},
+    {.code = CELL_PIECE_5,
+     .unique = true,
+     .default_row = 2,
+     .default_col = 2,
+     .key = '5',
+     .letter = '5',
+     .glyph = '&',
+     .foreground = RED,
+     .background = BLACK,
+     .pair = 6,
+     .plain_glyph = '5',
+     .plain_mark = MARK_BOLD,
+     .shape = SHAPE_GHOST,
+     .shape_name = "ghost",
+     .legend_label = "5-8)",
+     .legend_line = 2,
+     .legend_col = 7},
+    {.code = CELL_PIECE_6,
+     .unique = true,
+     .default_row = 2,
+     .default_col = 4,
+     .key = '6',
+     .letter = '6',
+     .glyph = '&',
+     .foreground = CYAN,
+     .background = BLACK,
+     .pair = 7,
+     .plain_glyph = '6',
+     .plain_mark = MARK_BOLD,
+     .shape = SHAPE_GHOST,
+     .shape_name = "ghost"},
+    {.code = CELL_PIECE_7,
+     .unique = true,
+     .default_row = 2,
+     .default_col = 6,
+     .key = '7',
+     .letter = '7',
+     .glyph = '&',
+     .foreground = MAGENTA,
+     .background = BLACK,
+     .pair = 8,
+     .plain_glyph = '7',
+     .plain_mark = MARK_BOLD,
+     .shape = SHAPE_GHOST,
+     .shape_name = "ghost"},
+    {.code = CELL_PIECE_8,
+     .unique = true,
+     .default_row = 2,
+     .default_col = 8,
+     .key = '8',
+     .letter = '8',
+     .glyph = '&',
+     .foreground = YELLOW,
+     .background = BLACK,
+     .pair = 9,
+     .plain_glyph = '8',
+     .plain_mark = MARK_BOLD,
+     .shape = SHAPE_GHOST,
+     .shape_name = "ghost"},
+    {.code = CELL_PIECE_9,
+     .unique = true,
+     .default_row = 19,
+     .default_col = 19,
+     .key = '9',
+     .letter = 'C',
+     .glyph = 'C',
+     .foreground = YELLOW,
+     .background = BLACK,
+     .pair = 11,
+     .plain_glyph = 'C',
+     .plain_mark = MARK_BOLD,
+     .shape = SHAPE_MOUTH,
+     .shape_name = "mouth",
+     .legend_label = "9)",
+     .legend_line = 2,
+     .legend_col = 16},
 };
+
+// The codes are 0 to CODE_COUNT - 1, a row each.
+constexpr int CODE_COUNT = static_cast<int>(std::size(CELL_CODES));
 
 constexpr bool rows_in_order_of_codes()
 {
@@ -102,7 +237,6 @@ constexpr bool rows_in_order_of_codes()
             return false;
     return true;
 }
-static_assert(std::size(CELL_CODES) == CODE_COUNT, "a row for every code, and no more");
 static_assert(rows_in_order_of_codes(), "each code's row in its place");
 
 // The unique pieces are the codes from CELL_PIECE_5 on, one after another.
@@ -133,6 +267,17 @@ constexpr bool every_glyph_has_a_shape()
     return true;
 }
 static_assert(every_glyph_has_a_shape(), "a shape for every glyph but the blank");
+
+// Without colour, every code is drawn with a glyph or a line-drawing
+// character, one of them.
+constexpr bool every_code_has_a_plain_glyph()
+{
+    for (const CellCode &row : CELL_CODES)
+        if ((row.plain_glyph == '\0') == (row.plain_line_drawing == '\0'))
+            return false;
+    return true;
+}
+static_assert(every_code_has_a_plain_glyph(), "a glyph or a line-drawing character without colour");
 
 // Whether the code has a meaning: a row of CELL_CODES.
 constexpr bool is_known_code(std::int32_t code)

@@ -2,7 +2,7 @@
 
 #include <string>
 
-char plain_glyph(std::int32_t code)
+char letter_of(std::int32_t code)
 {
     return is_known_code(code) ? CELL_CODES[code].letter : '?';
 }
@@ -42,7 +42,7 @@ std::string picture_of(const Grid &grid)
     std::string picture;
     for (const auto &row : grid) {
         for (std::int32_t code : row)
-            picture += plain_glyph(code);
+            picture += letter_of(code);
         picture += '\n';
     }
     return picture;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-// The character of a code, its letter (' ' '#' '.' '*' '=' '5' to '8' 'C'
-// for 0 to 9), '?' for any other.
-char plain_glyph(std::int32_t code);
+// A code's letter, as the table of codes gives it; '?' for a code that has
+// no meaning.
+char letter_of(std::int32_t code);
 
 // The picture of a grid: 29 lines of 28 characters, each ending in '\n'.
 std::string picture_of(const Grid &grid);

@@ -6,15 +6,12 @@
 
 #include <term.h>
 
-const char *const TERMINAL_RGB[8] = {"#000000", "#cd0000", "#00cd00", "#cdcd00",
-                                     "#0000ee", "#cd00cd", "#00cdcd", "#e5e5e5"};
-
-const PairColours &colours_of(short pair)
+bool white_on_black(short pair)
 {
     for (const PairColours &colours : PALETTE.pairs)
         if (colours.pair == pair)
-            return colours;
-    std::abort();
+            return colours.foreground == WHITE && colours.background == BLACK;
+    return false;
 }
 
 static constexpr attr_t attribute_of(PlainMark mark)
@@ -27,9 +24,13 @@ static constexpr Looks colour_looks()
     Looks looks{};
     for (int code = 0; code < CODE_COUNT; code++) {
         const CellCode &row = CELL_CODES[code];
-        looks.cells[code] = {static_cast<chtype>(row.glyph), row.pair, row.bold ? A_BOLD : A_NORMAL, 0};
+        looks.cells[code] = {.glyph = static_cast<chtype>(row.glyph),
+                             .pair = row.pair,
+                             .extra = row.bold ? A_BOLD : A_NORMAL,
+                             .line_drawing = '\0',
+                             .code = &row};
     }
-    looks.cursor = {'X', PAIR_CURSOR, A_NORMAL, 0};
+    looks.cursor = {.glyph = 'X', .pair = PAIR_CURSOR, .extra = A_NORMAL, .line_drawing = '\0'};
     looks.text_pair = CELL_CODES[CELL_EMPTY].pair;
     return looks;
 }
@@ -39,10 +40,13 @@ static constexpr Looks plain_looks()
     Looks looks{};
     for (int code = 0; code < CODE_COUNT; code++) {
         const CellCode &row = CELL_CODES[code];
-        looks.cells[code] = {static_cast<chtype>(row.plain_glyph), 0, attribute_of(row.plain_mark),
-                             row.plain_line_drawing};
+        looks.cells[code] = {.glyph = static_cast<chtype>(row.plain_glyph),
+                             .pair = 0,
+                             .extra = attribute_of(row.plain_mark),
+                             .line_drawing = row.plain_line_drawing,
+                             .code = &row};
     }
-    looks.cursor = {'X', 0, A_REVERSE, 0};
+    looks.cursor = {.glyph = 'X', .pair = 0, .extra = A_REVERSE, .line_drawing = '\0'};
     return looks;
 }
 
@@ -59,7 +63,7 @@ bool colour_in_use_here()
            tigetstr("setaf") != nullptr && tigetstr("setab") != nullptr;
 }
 
-const CellLook START_LOOK = {' ', KEEP_COLOUR, A_NORMAL, 0};
+const CellLook START_LOOK = {.glyph = ' ', .pair = KEEP_COLOUR, .extra = A_NORMAL, .line_drawing = '\0'};
 
 attr_t reverse_video()
 {

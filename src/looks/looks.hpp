@@ -30,18 +30,15 @@ constexpr Palette palette_of_codes()
 {
     Palette palette{};
     for (int code = 0; code < CODE_COUNT; code++)
-        palette.pairs[code] = {CELL_CODES[code].pair, CELL_CODES[code].foreground,
-                               CELL_CODES[code].background};
-    palette.pairs[CODE_COUNT] = {PAIR_CURSOR, BLUE, YELLOW};
+        palette.pairs[code] = {.pair = CELL_CODES[code].pair,
+                               .foreground = CELL_CODES[code].foreground,
+                               .background = CELL_CODES[code].background};
+    palette.pairs[CODE_COUNT] = {.pair = PAIR_CURSOR, .foreground = BLUE, .background = YELLOW};
     return palette;
 }
 
 // Every pair, in the order they are defined.
 inline constexpr Palette PALETTE = palette_of_codes();
-
-// The colours of one of the pairs above; any other number is a mistake in
-// the program, which ends it.
-const PairColours &colours_of(short pair);
 
 struct CellLook {
     chtype glyph;
@@ -51,7 +48,13 @@ struct CellLook {
     // looked up once the terminal is known, since it falls back to a plain
     // one where the terminal has none.
     char line_drawing;
+    // The code it is the look of, none for the cursor's: its colours and
+    // its glyph's shape where it is drawn without curses (--print, SVG).
+    const CellCode *code = nullptr;
 };
+
+// Whether the palette draws the pair in white on black, as pair 0.
+bool white_on_black(short pair);
 
 // What each code looks like, and the cursor, in one way of drawing.
 struct Looks {

@@ -40,8 +40,10 @@ bool is_control_byte(const std::string &text, std::size_t at)
 static const struct {
     unsigned char byte;
     const char *escape;
-} C_ESCAPES[] = {{'\\', "\\\\"}, {'\a', "\\a"}, {'\b', "\\b"}, {'\t', "\\t"},
-                 {'\n', "\\n"},  {'\v', "\\v"}, {'\f', "\\f"}, {'\r', "\\r"}};
+} C_ESCAPES[] = {{.byte = '\\', .escape = "\\\\"}, {.byte = '\a', .escape = "\\a"},
+                 {.byte = '\b', .escape = "\\b"},  {.byte = '\t', .escape = "\\t"},
+                 {.byte = '\n', .escape = "\\n"},  {.byte = '\v', .escape = "\\v"},
+                 {.byte = '\f', .escape = "\\f"},  {.byte = '\r', .escape = "\\r"}};
 
 std::string printable(const std::string &text)
 {

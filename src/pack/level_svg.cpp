@@ -3,24 +3,14 @@
 #include "looks/looks.hpp"
 #include "looks/printable.hpp"
 
-#include <cstdlib>
 #include <map>
 #include <utility>
 
-// The row of the first code whose look has the glyph: every glyph but the
-// blank has its shape there. Each glyph is a pattern of one cell, so that
-// a run of cells alike is one rectangle of the path that the pattern fills.
-static const CellCode &shaped(chtype glyph)
+// Each glyph is a pattern of one cell, so that a run of cells alike is one
+// rectangle of the path that the pattern fills; its shape is its code's.
+static std::string drawn(const CellCode &shaped, const std::string &colour)
 {
-    for (const CellCode &row : CELL_CODES)
-        if (static_cast<chtype>(row.glyph) == glyph)
-            return row;
-    std::abort();
-}
-
-static std::string drawn(chtype glyph, const std::string &colour)
-{
-    std::string shape = shaped(glyph).shape;
+    std::string shape = shaped.shape;
     for (std::size_t at = shape.find("FILL"); at != std::string::npos;
          at = shape.find("FILL", at + colour.size()))
         shape.replace(at, 4, colour);
@@ -29,15 +19,13 @@ static std::string drawn(chtype glyph, const std::string &colour)
 
 static const char *rgb(short colour)
 {
-    return TERMINAL_RGB[colour & 7];
+    return TERMINAL_COLOURS[colour & 7].rgb;
 }
 
 // A pattern's name, as a glyph's shape and its colour: "ghost-red".
-static std::string pattern_name(chtype glyph, short colour)
+static std::string pattern_name(const CellCode &shaped, short colour)
 {
-    static const char *const colours[8] = {"black", "red",     "green", "yellow",
-                                           "blue",  "magenta", "cyan",  "white"};
-    return std::string(shaped(glyph).shape_name) + "-" + colours[colour & 7];
+    return std::string(shaped.shape_name) + "-" + TERMINAL_COLOURS[colour & 7].name;
 }
 
 // A row's run of cells from col, count long, as part of a path.
@@ -47,27 +35,36 @@ static std::string run(int row, int col, int count)
            std::to_string(count) + "z";
 }
 
-// What a cell shows: its background colour, and its glyph in its colour.
+// What a cell shows: its background colour, and its glyph in its colour,
+// with the code whose shape the glyph has (none for a blank).
 struct Ink {
     short background;
     chtype glyph;
     short foreground;
+    const CellCode *shaped;
 };
 
 // Before any code with a look, the terminal's own white on black, as
 // --print shows it there.
 static Ink ink_of(const CellLook &look)
 {
-    if (look.pair == KEEP_COLOUR)
-        return Ink{COLOR_BLACK, look.glyph, COLOR_WHITE};
-    const PairColours &colours = colours_of(look.pair);
-    return Ink{colours.background, look.glyph, colours.foreground};
+    if (look.code == nullptr)
+        return Ink{BLACK, ' ', WHITE, nullptr};
+    const CellCode &code = *look.code;
+    return Ink{code.background, look.glyph, code.foreground, code.shape == nullptr ? nullptr : &code};
 }
+
+// The cells that show a glyph in a colour, as a path, and the code whose
+// shape the glyph has.
+struct GlyphPath {
+    const CellCode *shaped;
+    std::string path;
+};
 
 // The runs of one row that share a background, and those that share a
 // glyph and its colour, each added to the path of its kind.
 static void add_row(const Grid &grid, int row, CellLook *look, std::map<short, std::string> *backgrounds,
-                    std::map<std::pair<chtype, short>, std::string> *glyphs)
+                    std::map<std::pair<chtype, short>, GlyphPath> *glyphs)
 {
     Ink inks[LEVEL_COLS];
     for (int col = 0; col < LEVEL_COLS; col++) {
@@ -84,8 +81,11 @@ static void add_row(const Grid &grid, int row, CellLook *look, std::map<short, s
         for (end = col + 1; end < LEVEL_COLS && inks[end].glyph == inks[col].glyph &&
                             inks[end].foreground == inks[col].foreground;)
             end++;
-        if (inks[col].glyph != ' ')
-            (*glyphs)[{inks[col].glyph, inks[col].foreground}] += run(row, col, end - col);
+        if (inks[col].shaped != nullptr) {
+            GlyphPath &glyph = (*glyphs)[{inks[col].glyph, inks[col].foreground}];
+            glyph.shaped = inks[col].shaped;
+            glyph.path += run(row, col, end - col);
+        }
     }
 }
 
@@ -111,7 +111,7 @@ static std::string for_xml(const std::string &name)
 std::string svg_of(const Grid &grid, const std::string &title)
 {
     std::map<short, std::string> backgrounds;
-    std::map<std::pair<chtype, short>, std::string> glyphs;
+    std::map<std::pair<chtype, short>, GlyphPath> glyphs;
     CellLook look = START_LOOK;
     for (int row = 0; row < LEVEL_ROWS; row++)
         add_row(grid, row, &look, &backgrounds, &glyphs);
@@ -125,17 +125,18 @@ std::string svg_of(const Grid &grid, const std::string &title)
                       std::to_string((LEVEL_COLS + 1) * 10) + "\" height=\"" +
                       std::to_string((LEVEL_ROWS + 1) * 10) + "\">\n<title>" + for_xml(title) +
                       "</title>\n<defs>\n";
-    for (const auto &[ink, path] : glyphs)
-        svg += "<pattern id=\"" + pattern_name(ink.first, ink.second) +
+    for (const auto &[ink, glyph] : glyphs)
+        svg += "<pattern id=\"" + pattern_name(*glyph.shaped, ink.second) +
                "\" width=\"1\" height=\"1\" patternUnits=\"userSpaceOnUse\">" +
-               drawn(ink.first, rgb(ink.second)) + "</pattern>\n";
+               drawn(*glyph.shaped, rgb(ink.second)) + "</pattern>\n";
     svg += "</defs>\n<rect x=\"-.5\" y=\"-.5\" width=\"" + std::to_string(LEVEL_COLS + 1) + "\" height=\"" +
            std::to_string(LEVEL_ROWS + 1) + "\" fill=\"#808080\"/>\n<rect width=\"" + width + "\" height=\"" +
            height + "\" fill=\"" + rgb(COLOR_BLACK) + "\"/>\n";
     for (const auto &[colour, path] : backgrounds)
         svg += "<path shape-rendering=\"crispEdges\" fill=\"" + std::string(rgb(colour)) + "\" d=\"" + path +
                "\"/>\n";
-    for (const auto &[ink, path] : glyphs)
-        svg += "<path fill=\"url(#" + pattern_name(ink.first, ink.second) + ")\" d=\"" + path + "\"/>\n";
+    for (const auto &[ink, glyph] : glyphs)
+        svg += "<path fill=\"url(#" + pattern_name(*glyph.shaped, ink.second) + ")\" d=\"" + glyph.path +
+               "\"/>\n";
     return svg + "</svg>\n";
 }

@@ -51,10 +51,9 @@ static void print_look(const CellLook &look, bool colour)
         send("rev");
     if (look.extra & A_STANDOUT)
         send("smso");
-    if (colour && look.pair > 0) {
-        const PairColours &colours = colours_of(look.pair);
-        send_colour("setaf", colours.foreground);
-        send_colour("setab", colours.background);
+    if (colour && look.pair > 0 && look.code != nullptr) {
+        send_colour("setaf", look.code->foreground);
+        send_colour("setab", look.code->background);
     }
     if (look.line_drawing != 0)
         print_line_drawing(look.line_drawing);
@@ -62,7 +61,7 @@ static void print_look(const CellLook &look, bool colour)
         put_output_byte(static_cast<int>(look.glyph));
 }
 
-// A code outside 0 to 9 takes the look of the cell before it, as in the
+// A code with no meaning takes the look of the cell before it, as in the
 // editor, also across the end of a row.
 static void print_with_looks(const Grid &grid, const Looks &looks, bool colour)
 {
