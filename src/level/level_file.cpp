@@ -295,8 +295,7 @@ int keep_off_standard_streams(int *fd)
     return error;
 }
 
-int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo, int folder,
-                    const struct stat *known)
+int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo, int folder)
 {
     // Opened without waiting, a FIFO is then read as any file is: reads
     // wait. O_NONBLOCK changes nothing for a regular file.
@@ -305,10 +304,7 @@ int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo,
     int error = *fd == -1 ? errno : keep_off_standard_streams(fd);
     if (error != 0)
         return error;
-    const bool regular_known = known != nullptr && S_ISREG(known->st_mode);
-    if (regular_known)
-        *info = *known;
-    if ((!regular_known && fstat(*fd, info) != 0) ||
+    if (fstat(*fd, info) != 0 ||
         (no_wait != 0 && !S_ISREG(info->st_mode) && fcntl(*fd, F_SETFL, O_RDONLY) == -1))
         error = errno;
     else if (S_ISDIR(info->st_mode))

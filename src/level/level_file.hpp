@@ -81,11 +81,9 @@ enum FifoOpen { FIFO_OPENS_AT_ONCE, FIFO_WAITS_FOR_WRITER };
 // folder is no level file (EISDIR). A relative path is taken from the
 // folder whose descriptor is given, the working folder by default.
 // Returns 0, with the descriptor in *fd and the file's status in *info, or
-// an errno value. A regular file's status asked by its name just before
-// (known) is taken for its status, not asked again: reading a pack, the
-// question costs as much as the read.
+// an errno value.
 int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo = FIFO_OPENS_AT_ONCE,
-                    int folder = AT_FDCWD, const struct stat *known = nullptr);
+                    int folder = AT_FDCWD);
 
 // Where standard input, output or error is closed, a file must not take
 // its place: "-" would read the file again, a message would go into it. A

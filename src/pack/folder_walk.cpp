@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -155,4 +156,74 @@ void end_walk(FolderWalk *walk)
         if (folder.fd != -1)
             close(folder.fd);
     walk->down.clear();
+}
+
+// ---- Which paths are folders ------------------------------------------------
+
+// The paths in one folder from which its entries are read rather than
+// each path asked: reading a folder of thousands costs as much as a few
+// dozen questions.
+constexpr std::size_t PATHS_WORTH_A_LISTING = 64;
+
+static bool is_folder_by_stat(const std::string &path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+constexpr unsigned char TYPE_UNTOLD = DT_UNKNOWN;
+
+// The type of the entry named in the entries (sorted by name), DT_UNKNOWN
+// where none is.
+static unsigned char type_listed(const std::vector<FolderEntry> &entries, const std::string &name)
+{
+    auto entry = std::lower_bound(entries.begin(), entries.end(), name,
+                                  [](const FolderEntry &a, const std::string &b) { return a.name < b; });
+    return entry != entries.end() && entry->name == name ? entry->type : TYPE_UNTOLD;
+}
+
+// Which of the paths at the places given, all in the folder, are folders.
+static void tell_folders_in(const std::string &folder, const std::vector<std::size_t> &places,
+                            const std::vector<std::string> &paths, std::vector<bool> *folders)
+{
+    std::vector<FolderEntry> entries;
+    bool listed = false;
+    if (places.size() >= PATHS_WORTH_A_LISTING) {
+        const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        listed = fd != -1 && read_entries(fd, &entries) == 0;
+        if (fd != -1)
+            close(fd);
+    }
+    for (std::size_t at : places) {
+        const std::string &path = paths[at];
+        const unsigned char type =
+            listed ? type_listed(entries, path.substr(path.rfind('/') + 1)) : TYPE_UNTOLD;
+        (*folders)[at] =
+            type == DT_DIR || ((type == DT_UNKNOWN || type == DT_LNK) && is_folder_by_stat(path));
+    }
+}
+
+std::vector<bool> folders_among(const std::vector<std::string> &paths)
+{
+    std::vector<bool> folders(paths.size(), false);
+    // The places of the paths by their folder: "pack" for "pack/1.lvl", "."
+    // for "1.lvl", "/" for "/1.lvl"; a path that ends in '/' is a folder's
+    // own, asked alone.
+    std::map<std::string, std::vector<std::size_t>> by_folder;
+    for (std::size_t at = 0; at < paths.size(); at++) {
+        const std::string &path = paths[at];
+        const std::size_t slash = path.rfind('/');
+        if (path == "-")
+            continue;
+        if (slash != std::string::npos && slash + 1 == path.size())
+            folders[at] = is_folder_by_stat(path);
+        else
+            by_folder[slash == std::string::npos ? "."
+                      : slash == 0               ? "/"
+                                                 : path.substr(0, slash)]
+                .push_back(at);
+    }
+    for (const auto &[folder, places] : by_folder)
+        tell_folders_in(folder, places, paths, &folders);
+    return folders;
 }

@@ -75,4 +75,11 @@ WalkStep walk_on(FolderWalk *walk);
 // Closes what the walk holds open, wherever it stands.
 void end_walk(FolderWalk *walk);
 
+// Which of the paths name folders (a link to one included; "-" is none).
+// Many paths in one folder, as a shell's *.lvl gives them, are told from
+// one reading of that folder's entries, by the type each entry has; a
+// path whose entry does not tell (a link, a file system that does not say,
+// a name not listed) is asked with stat, as each of a few paths is.
+std::vector<bool> folders_among(const std::vector<std::string> &paths);
+
 #endif

@@ -96,26 +96,14 @@ static bool folder_has_levels(const std::string &folder)
     return any;
 }
 
-// The status of each operand, each asked once: a question is a system
-// call. One that cannot be asked (standard input among them) has none,
-// st_mode 0.
-static std::vector<struct stat> statuses_of(const std::vector<std::string> &operands)
-{
-    std::vector<struct stat> statuses(operands.size());
-    for (std::size_t at = 0; at < operands.size(); at++)
-        if (operands[at] == "-" || stat(operands[at].c_str(), &statuses[at]) != 0)
-            statuses[at].st_mode = 0;
-    return statuses;
-}
-
 // A folder with nothing to judge is said, and then nothing is judged.
 // Returns COMMAND_DONE, or COMMAND_FAILED once such a folder is said.
 static CommandResult say_folders_without_levels(const std::vector<std::string> &operands,
-                                                const std::vector<struct stat> &statuses)
+                                                const std::vector<bool> &folders)
 {
     CommandResult result = COMMAND_DONE;
     for (std::size_t at = 0; at < operands.size(); at++)
-        if (S_ISDIR(statuses[at].st_mode) && !folder_has_levels(operands[at])) {
+        if (folders[at] && !folder_has_levels(operands[at])) {
             std::fprintf(stderr, "quorvella-edit: no level file (*.lvl) in the folder %s\n",
                          printable(operands[at]).c_str());
             result = COMMAND_FAILED;
@@ -191,18 +179,16 @@ static void fix_form(int folder, const char *name, const std::string &path, cons
 // it, however long it is, through the reading kept from the level before;
 // false, and nothing judged, for a file reached before. A FIFO is not
 // waited for: one that no program writes gives nothing at once. With fix,
-// a regular file is fixed (see fix_form). The status asked of an operand
-// by its name (known) spares asking it again.
+// a regular file is fixed (see fix_form).
 static bool judge_file(int folder, const char *name, const std::string &path, FilesSeen *seen,
-                       LevelReading *reading, bool fix, std::vector<Finding> *findings,
-                       const struct stat *known = nullptr)
+                       LevelReading *reading, bool fix, std::vector<Finding> *findings)
 {
     const bool standard_input = folder == AT_FDCWD && std::strcmp(name, "-") == 0;
     int fd = STDIN_FILENO;
     struct stat info {};
     ReadReport report;
     Grid grid;
-    int error = standard_input ? 0 : open_level_file(name, &fd, &info, FIFO_OPENS_AT_ONCE, folder, known);
+    int error = standard_input ? 0 : open_level_file(name, &fd, &info, FIFO_OPENS_AT_ONCE, folder);
     const bool before = standard_input ? fstat(STDIN_FILENO, &info) == 0 && seen_before(seen, info)
                         : error == 0   ? seen_before(seen, info)
                                        : reached_before(seen, folder, name, path);
@@ -361,8 +347,8 @@ CommandResult run_check(const CommandEntry &command, const Arguments &arguments)
     const bool fix = args_has(arguments, "--fix");
     if (fix && std::find(arguments.files.begin(), arguments.files.end(), "-") != arguments.files.end())
         return usage_error(command, "--fix cannot rewrite standard input (-)");
-    const std::vector<struct stat> statuses = statuses_of(arguments.files);
-    if (CommandResult result = say_folders_without_levels(arguments.files, statuses))
+    const std::vector<bool> folders = folders_among(arguments.files);
+    if (CommandResult result = say_folders_without_levels(arguments.files, folders))
         return result;
     const FormatEntry *chosen = args_get(arguments, "--format");
     CheckOutput out{chosen != nullptr ? chosen : &CHECK_FORMATS[0],
@@ -382,10 +368,9 @@ CommandResult run_check(const CommandEntry &command, const Arguments &arguments)
     for (std::size_t at = 0; at < arguments.files.size() && out.output == COMMAND_DONE; at++) {
         const std::string &operand = arguments.files[at];
         std::vector<Finding> findings;
-        if (S_ISDIR(statuses[at].st_mode))
+        if (folders[at])
             counts = check_folder(operand, &out, &reading) || counts;
-        else if (judge_file(AT_FDCWD, operand.c_str(), operand, &out.seen, &reading, out.fix, &findings,
-                            &statuses[at]))
+        else if (judge_file(AT_FDCWD, operand.c_str(), operand, &out.seen, &reading, out.fix, &findings))
             counts = write_findings(operand, findings, &out) || counts;
     }
     if (out.format->closing != nullptr && out.output == COMMAND_DONE)
