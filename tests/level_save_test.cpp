@@ -25,6 +25,14 @@ const SaveConsent NO_CONSENT{false, false, false};
 const SaveConsent OVERWRITE_CHANGED = {true, false, false};
 const SaveConsent LOSE_ORIGINAL = {false, true, false};
 const SaveConsent OVERWRITE_UNREAD = {false, false, true};
+// What a save came to, as the editor tells it apart: a warning, or its outcome.
+enum SaveOutcome {
+    SAVE_DONE,
+    SAVE_ORIGINAL_NOT_KEPT = 3,
+    SAVE_FAILED,
+    SAVE_FILE_CHANGED_EDITS_KEPT,
+    SAVE_FILE_CHANGED_EDITS_NOT_KEPT
+};
 
 // The level is named relative to the test's folder, so that the longest
 // names fit the level path.
@@ -59,15 +67,23 @@ class LevelSave : public TempFolderTest {
         load_level_for_editing(&policy);
     }
 
-    SaveOutcome save(const SaveConsent &consent = NO_CONSENT)
+    int save(const SaveConsent &consent = NO_CONSENT)
     {
-        int error = 0;
-        SaveOutcome outcome = save_level(&policy, consent, &error);
-        last_error = error;
-        return outcome;
+        const SaveResult result = save_level(&policy, consent);
+        const Outcome &outcome = result.outcome;
+        last_error = outcome.error;
+        last_left = outcome.left;
+        if (result.warning != SAVE_UNWARNED || outcome.error == 0)
+            return result.warning;
+        if (outcome.step == STEP_KEEP_ORIGINAL)
+            return SAVE_ORIGINAL_NOT_KEPT;
+        return outcome.left == FILE_AS_IT_WAS ? SAVE_FAILED
+               : outcome.kept.empty()         ? SAVE_FILE_CHANGED_EDITS_NOT_KEPT
+                                              : SAVE_FILE_CHANGED_EDITS_KEPT;
     }
 
     int last_error = 0;
+    int last_left = FILE_AS_IT_WAS;
     SavePolicy policy{};
 };
 
@@ -82,7 +98,7 @@ TEST_F(LevelSave, WhatCountsAsAChangeOnDisk)
     const struct {
         const char *what;
         std::function<void()> change;
-        SaveOutcome outcome;
+        int outcome;
     } rows[] = {
         {"nothing", [] {}, SAVE_DONE},
         {"another size, the same time", [&] { write_file("level", "1 2 3"), set_time(loaded_at); },
@@ -153,8 +169,8 @@ TEST_F(LevelSave, CopiesTakeTheLevelsPermissions)
         else if (row.level != 0)
             write_file("level", "1 2 3"), chmod("level", row.level);
         load("level");
-        std::string copy;
-        ASSERT_EQ(save_recovery_copy(&copy), 0) << row.what;
+        const std::string copy = save_recovery_copy().kept;
+        ASSERT_NE(copy, "") << row.what;
         struct stat info;
         ASSERT_EQ(stat(copy.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, row.copy) << row.what;
@@ -198,10 +214,8 @@ TEST_F(LevelSave, CopiesOfALevelWithALongNameTakeShortenedNames)
     const std::string kept = name.substr(0, 250) + ".orig";
     EXPECT_EQ(policy.kept_original_path, kept);
     EXPECT_EQ(read_file(path(kept)), damaged);
-    std::string copy;
-    ASSERT_EQ(save_recovery_copy(&copy), 0);
-    ASSERT_EQ(save_recovery_copy(&copy), 0);
-    EXPECT_EQ(copy, name.substr(0, 248) + ".save.1");
+    ASSERT_EQ(save_recovery_copy().kept, name.substr(0, 250) + ".save");
+    EXPECT_EQ(save_recovery_copy().kept, name.substr(0, 248) + ".save.1");
     EXPECT_EQ(files_in_folder(), 4u);
 }
 
@@ -276,8 +290,7 @@ TEST_F(LevelSave, AFolderThatCannotBeListedTakesSavesAndCopies)
     // A recovery copy, the save, the damaged original kept and reported.
     EXPECT_EQ(as_nobody([&] {
                   load("level");
-                  std::string copy;
-                  bool kept = save_recovery_copy(&copy) == 0 && copy == "level.save";
+                  bool kept = save_recovery_copy().kept == "level.save";
                   return std::vector<int>{kept, save(), policy.kept_original_path == "level.orig"};
               }),
               (std::vector<int>{true, SAVE_DONE, true}));
@@ -395,7 +408,7 @@ TEST_F(LevelSave, AFailedSaveOfOursIsNoChangeOnDisk)
         write_file("level", std::string(2000, ' '));
         EXPECT_EQ(with_failing_calls({call},
                                      [&] {
-                                         return std::vector<int>{save(OVERWRITE_CHANGED), policy.file_left};
+                                         return std::vector<int>{save(OVERWRITE_CHANGED), last_left};
                                      }),
                   outcome);
     }

@@ -425,7 +425,8 @@ LevelLoad load_level()
     load.read_error = open_level_file(level_path, &fd, &load.info);
     if (load.read_error == 0) {
         ReadReport report;
-        load.read_error = read_level_from_fd(fd, READ_GRID, level_grid, piece_positions, &report, nullptr, &load.info);
+        load.read_error =
+            read_level_from_fd(fd, READ_GRID, level_grid, piece_positions, &report, nullptr, &load.info);
         close(fd);
         if (fifo_gave_nothing(load.info, report))
             load.read_error = ENODATA;
@@ -492,7 +493,7 @@ std::string format_grid(const Grid &grid)
     return std::string(text, format_grid_into(grid, text));
 }
 
-int write_level_file(const char *path, const Grid &grid, FileLeft *left)
+Outcome write_level_file(const char *path, const Grid &grid)
 {
-    return replace_file(path, format_grid(grid), left);
+    return replace_file(path, format_grid(grid));
 }

@@ -156,8 +156,8 @@ std::string format_grid(const Grid &grid);
 
 // Writes a level file for the grid as a save does (see replace_file):
 // replaced whole by rename, or written in place once the room is reserved.
-// Returns 0, or an errno value; *left (when given) says how a write in
-// place that failed once it had begun left the file.
-int write_level_file(const char *path, const Grid &grid, FileLeft *left = nullptr);
+// Its outcome says how a write in place that failed once it had begun left
+// the file.
+Outcome write_level_file(const char *path, const Grid &grid);
 
 #endif

@@ -42,15 +42,15 @@ static bool names_standard_input_twice(const std::vector<std::string> &files)
 
 // "quorvella-edit: cannot read FILE: REASON" on standard error: the same
 // words whether the file could not be opened or not be read.
-static void say_cannot(const char *what, const std::string &path, int error)
+static void say_cannot(const Outcome &failed)
 {
     // A FIFO nobody reads is not waited for, as a save of the editor's
     // never waits: the command ends, and says so.
-    const char *why = error == EISDIR  ? " (only --check takes a folder)"
-                      : error == ENXIO ? " (a FIFO no program reads: start its reader first)"
-                                       : "";
-    std::fprintf(stderr, "quorvella-edit: cannot %s %s: %s%s\n", what, printable(path).c_str(),
-                 std::strerror(error), why);
+    const char *why = failed.error == EISDIR  ? " (only --check takes a folder)"
+                      : failed.error == ENXIO ? " (a FIFO no program reads: start its reader first)"
+                                              : "";
+    std::fprintf(stderr, "quorvella-edit: cannot %s %s: %s%s\n", failed.step == STEP_WRITE ? "write" : "read",
+                 printable(failed.where).c_str(), std::strerror(failed.error), why);
 }
 
 // ---- Reading ---------------------------------------------------------------
@@ -164,21 +164,19 @@ static void fix_form(int folder, const char *name, const std::string &path, cons
     // Once the output cannot be written, nothing more is rewritten.
     if (flush_output() != COMMAND_DONE)
         return;
-    FileLeft left = FILE_AS_IT_WAS;
-    std::string copy;
-    const int error = write_level_keeping_copy(target.c_str(), grid, &left, &copy);
-    if (error == 0) {
+    const Outcome written = write_level_keeping_copy(target.c_str(), grid);
+    if (written.error == 0) {
         findings->clear();
         // After the findings before it, where both streams go to one place.
         std::fprintf(stderr, "Fixed: %s\n", printable(path).c_str());
         reached_before(seen, folder, name, path);
         return;
     }
-    std::string why = std::string("cannot be rewritten: ") + std::strerror(error) + "; it is " +
-                      (left == FILE_AS_IT_WAS ? "as it was" : words_for(left));
-    if (left != FILE_AS_IT_WAS)
-        why += copy.empty() ? std::string(", and its level could not be kept")
-                            : ": its level is kept in " + printable(name_of(copy));
+    std::string why = std::string("cannot be rewritten: ") + std::strerror(written.error) + "; it is " +
+                      (written.left == FILE_AS_IT_WAS ? "as it was" : words_for(written.left));
+    if (written.left != FILE_AS_IT_WAS)
+        why += written.kept.empty() ? std::string(", and its level could not be kept")
+                                    : ": its level is kept in " + printable(name_of(written.kept));
     // About the whole file, it comes last of those at line 1, column 1.
     auto after = std::find_if(findings->begin(), findings->end(), [](const Finding &finding) {
         return finding.place.line > 1 || finding.place.column > 1;
@@ -406,7 +404,7 @@ CommandResult run_print(const CommandEntry &, const Arguments &arguments)
     ReadReport report;
     Grid grid;
     if (int error = read_level_file(path, READ_GRID, grid, &report)) {
-        say_cannot("read", path, error);
+        say_cannot(outcome_of(STEP_READ, error, path));
         return COMMAND_FOUND;
     }
     if (const FormatEntry *format = args_get(arguments, "--format"))
@@ -422,7 +420,7 @@ static bool load_to_compare(const std::string &path, Grid &grid)
 {
     ReadReport report;
     if (int error = read_level_file(path, READ_GRID, grid, &report)) {
-        say_cannot("read", path, error);
+        say_cannot(outcome_of(STEP_READ, error, path));
         return false;
     }
     if (level_is_damaged(report))
@@ -466,7 +464,7 @@ static CommandResult read_picture_file(const std::string &path, Grid &grid)
         close_input(fd);
     }
     if (error != 0) {
-        say_cannot("read", path, error);
+        say_cannot(outcome_of(STEP_READ, error, path));
         return COMMAND_FAILED;
     }
     for (const Finding &finding : errors)
@@ -483,12 +481,12 @@ CommandResult run_from_text(const CommandEntry &, const Arguments &arguments)
     // "-" is standard output, byte for byte what a save would write.
     if (level == "-")
         return write_output(format_grid(grid));
-    FileLeft left = FILE_AS_IT_WAS;
-    if (int error = write_level_file(level.c_str(), grid, &left)) {
-        say_cannot("write", level, error);
-        if (left != FILE_AS_IT_WAS)
-            std::fprintf(stderr, "quorvella-edit: %s is %s: write it again\n", printable(level).c_str(),
-                         words_for(left));
+    const Outcome written = write_level_file(level.c_str(), grid);
+    if (written.error != 0) {
+        say_cannot(written);
+        if (written.left != FILE_AS_IT_WAS)
+            std::fprintf(stderr, "quorvella-edit: %s is %s: write it again\n",
+                         printable(written.where).c_str(), words_for(written.left));
         return COMMAND_FAILED;
     }
     return COMMAND_DONE;
