@@ -73,7 +73,7 @@ TEST_F(LevelFile, AFolderOrAFailedReadGivesTheDefaultLevel)
     for (const auto &row : rows) {
         use_path(row.path);
         loaded = load_level();
-        EXPECT_EQ(loaded.read_error, row.error) << row.path;
+        EXPECT_EQ(loaded.read.error, row.error) << row.path;
         EXPECT_EQ(level_grid[0][0], CELL_WALL) << row.path;
         EXPECT_EQ(level_grid[19][19], CELL_PIECE_9) << row.path;
     }
@@ -175,7 +175,7 @@ TEST_F(LevelFile, EndlessAndSilentFilesLoadAtOnce)
     // empty level: it is a level not read.
     ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
     use_path(path("pipe"));
-    EXPECT_EQ(load_level().read_error, ENODATA);
+    EXPECT_EQ(load_level().read.error, ENODATA);
 }
 
 // ---- Saving --------------------------------------------------------------

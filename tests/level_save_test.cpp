@@ -270,13 +270,13 @@ TEST_F(LevelSave, AFileThatCouldNotBeReadIsOverwrittenOnlyWhenAgreed)
     // The first answer, the reason kept.
     EXPECT_EQ(as_nobody([&] {
                   load("level");
-                  return std::vector<int>{policy.read_error, save(), save(OVERWRITE_UNREAD)};
+                  return std::vector<int>{policy.read.error, save(), save(OVERWRITE_UNREAD)};
               }),
               (std::vector<int>{EACCES, SAVE_UNREAD_FILE, SAVE_DONE}));
     EXPECT_EQ(read_file(path("level")), default_level_text());
 
     load("missing");
-    EXPECT_EQ(policy.read_error, 0) << "a missing file is no trouble";
+    EXPECT_EQ(policy.read.error, 0) << "a missing file is no trouble";
 }
 
 // Where the folder can be entered but not listed, a damaged original is

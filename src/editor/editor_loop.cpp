@@ -256,9 +256,9 @@ void show_start_up_notices(Session *session)
     NoticeKind kinds[2] = {NO_NOTICE, NO_NOTICE};
     Notice notices[2];
     int count = 0;
-    if (int error = session->policy.read_error) {
+    if (const Outcome &read = session->policy.read; read.error != 0) {
         kinds[count] = LEVEL_NOT_READ;
-        notices[count++] = Notice{"Level file not read:", std::strerror(error)};
+        notices[count++] = Notice{"Level file not read:", std::strerror(read.error)};
     }
     std::string copy;
     if (find_newer_recovery_copy(&copy)) {

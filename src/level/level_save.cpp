@@ -30,7 +30,7 @@ void load_level_for_editing(SavePolicy *policy)
 {
     LevelLoad load = load_level();
     std::memcpy(policy->unedited, level_grid, sizeof policy->unedited);
-    policy->read_error = load.read_error == ENOENT ? 0 : load.read_error;
+    policy->read = load.read.error == ENOENT ? Outcome{} : load.read;
     // A file that could not be read is still the version the user was told
     // of: only another change to it is a change on disk.
     policy->loaded_version = load.regular ? version_of(load.info) : version_on_disk();
@@ -71,7 +71,7 @@ static Outcome keep_damaged_original(SavePolicy *policy)
 {
     int fd;
     struct stat info;
-    int error = open_level_file(level_path, &fd, &info);
+    const int error = open_level_file(level_path, &fd, &info).error;
     if (error != 0)
         return outcome_of(STEP_KEEP_ORIGINAL, error == ENOENT || error == EISDIR ? 0 : error, level_path);
     Outcome copy = S_ISREG(info.st_mode)
@@ -84,7 +84,7 @@ static Outcome keep_damaged_original(SavePolicy *policy)
 
 SaveResult save_level(SavePolicy *policy, const SaveConsent &consent)
 {
-    if (policy->read_error != 0 && !consent.overwrite_unread_file)
+    if (policy->read.error != 0 && !consent.overwrite_unread_file)
         return SaveResult{SAVE_UNREAD_FILE, {}};
     if (!consent.overwrite_changed_file && changed_on_disk(*policy))
         return SaveResult{SAVE_CHANGED_ON_DISK, {}};

@@ -30,16 +30,16 @@ struct SavePolicy {
     // The grid as loaded: a grid that differs from it has edits.
     Grid unedited;
     FileVersion loaded_version;
-    // Why an existing file could not be read at load; 0 when it was.
-    int read_error;
+    // Done, or why an existing file could not be read at load.
+    Outcome read;
     bool loaded_file_damaged;
     // Where the damaged original was kept.
     std::string kept_original_path;
 };
 
 // load_level, remembering what the policy needs of the file loaded. An
-// existing level file that could not be read leaves its errno value in
-// policy->read_error, and the default level stands in for it (0 when the
+// existing level file that could not be read leaves the failure in
+// policy->read, and the default level stands in for it (done when the
 // file was read or did not exist).
 void load_level_for_editing(SavePolicy *policy);
 

@@ -56,13 +56,13 @@ static void say_cannot(const Outcome &failed)
 // ---- Reading ---------------------------------------------------------------
 
 // Opens a level file, or standard input for "-". A FIFO is waited for, as
-// cat waits, until a writer comes. Returns 0, with the descriptor in *fd,
-// or why the file cannot be opened.
-static int open_input(const std::string &path, int *fd)
+// cat waits, until a writer comes. Done, with the descriptor in *fd, or why
+// the file cannot be opened.
+static Outcome open_input(const std::string &path, int *fd)
 {
     *fd = STDIN_FILENO;
     struct stat info;
-    return path == "-" ? 0 : open_level_file(path.c_str(), fd, &info, FIFO_WAITS_FOR_WRITER);
+    return path == "-" ? Outcome{} : open_level_file(path.c_str(), fd, &info, FIFO_WAITS_FOR_WRITER);
 }
 
 static void close_input(int fd)
@@ -72,16 +72,18 @@ static void close_input(int fd)
 }
 
 // A level file, or standard input, read as the editor reads it, and for a
-// judge on to its end. Returns 0, or why it could not be opened or read
-// whole.
-static int read_level_file(const std::string &path, ReadExtent extent, Grid &grid, ReadReport *report)
+// judge on to its end. Done, or why it could not be opened or read whole.
+static Outcome read_level_file(const std::string &path, ReadExtent extent, Grid &grid, ReadReport *report)
 {
     int fd = -1;
-    if (int error = open_input(path, &fd))
-        return error;
-    int error = read_level_from_fd(fd, extent, grid, nullptr, report);
+    Outcome read = open_input(path, &fd);
+    if (read.error != 0)
+        return read;
+    read = read_level_from_fd(fd, extent, grid, nullptr, report);
     close_input(fd);
-    return error;
+    if (read.error != 0)
+        read.where = path;
+    return read;
 }
 
 // ---- --check ---------------------------------------------------------------
@@ -200,23 +202,24 @@ static bool judge_file(int folder, const char *name, const std::string &path, Fi
     struct stat info {};
     ReadReport report;
     Grid grid;
-    int error = standard_input ? 0 : open_level_file(name, &fd, &info, FIFO_OPENS_AT_ONCE, folder, known);
-    const bool before = standard_input ? fstat(STDIN_FILENO, &info) == 0 && seen_before(seen, info)
-                        : error == 0   ? seen_before(seen, info)
-                                       : reached_before(seen, folder, name, path);
+    Outcome read =
+        standard_input ? Outcome{} : open_level_file(name, &fd, &info, FIFO_OPENS_AT_ONCE, folder, known);
+    const bool before = standard_input    ? fstat(STDIN_FILENO, &info) == 0 && seen_before(seen, info)
+                        : read.error == 0 ? seen_before(seen, info)
+                                          : reached_before(seen, folder, name, path);
     if (before) {
-        if (error == 0)
+        if (read.error == 0)
             close_input(fd);
         return false;
     }
-    if (error == 0) {
+    if (read.error == 0) {
         say_when_waiting(fd, info, path);
-        error = read_level_from_fd(fd, READ_TO_THE_END, grid, nullptr, &report, reading, &info);
+        read = read_level_from_fd(fd, READ_TO_THE_END, grid, nullptr, &report, reading, &info);
         close_input(fd);
     }
-    if (error != 0)
+    if (read.error != 0)
         *findings = {{RULE_UNREADABLE, NOWHERE,
-                      std::string("cannot be read: ") + std::strerror(error) +
+                      std::string("cannot be read: ") + std::strerror(read.error) +
                           "; the editor would start from the default level"}};
     else if (!standard_input && fifo_gave_nothing(info, report))
         *findings = {{RULE_NO_WRITER, NOWHERE,
@@ -403,8 +406,8 @@ CommandResult run_print(const CommandEntry &, const Arguments &arguments)
     const std::string &path = arguments.files[0];
     ReadReport report;
     Grid grid;
-    if (int error = read_level_file(path, READ_GRID, grid, &report)) {
-        say_cannot(outcome_of(STEP_READ, error, path));
+    if (const Outcome read = read_level_file(path, READ_GRID, grid, &report); read.error != 0) {
+        say_cannot(read);
         return COMMAND_FOUND;
     }
     if (const FormatEntry *format = args_get(arguments, "--format"))
@@ -419,8 +422,8 @@ CommandResult run_print(const CommandEntry &, const Arguments &arguments)
 static bool load_to_compare(const std::string &path, Grid &grid)
 {
     ReadReport report;
-    if (int error = read_level_file(path, READ_GRID, grid, &report)) {
-        say_cannot(outcome_of(STEP_READ, error, path));
+    if (const Outcome read = read_level_file(path, READ_GRID, grid, &report); read.error != 0) {
+        say_cannot(read);
         return false;
     }
     if (level_is_damaged(report))
@@ -454,17 +457,17 @@ CommandResult run_diff(const CommandEntry &command, const Arguments &arguments)
 static CommandResult read_picture_file(const std::string &path, Grid &grid)
 {
     int fd = -1;
-    int error = open_input(path, &fd);
+    Outcome read = open_input(path, &fd);
     std::vector<Finding> errors;
-    if (error == 0) {
+    if (read.error == 0) {
         Input input;
         input_from_fd(&input, fd);
         errors = read_picture(&input, grid);
-        error = input.error;
+        read = outcome_of(STEP_READ, input.error, path);
         close_input(fd);
     }
-    if (error != 0) {
-        say_cannot(outcome_of(STEP_READ, error, path));
+    if (read.error != 0) {
+        say_cannot(read);
         return COMMAND_FAILED;
     }
     for (const Finding &finding : errors)
