@@ -25,14 +25,8 @@ const SaveConsent NO_CONSENT{false, false, false};
 const SaveConsent OVERWRITE_CHANGED = {true, false, false};
 const SaveConsent LOSE_ORIGINAL = {false, true, false};
 const SaveConsent OVERWRITE_UNREAD = {false, false, true};
-// What a save came to, as the editor tells it apart: a warning, or its outcome.
-enum SaveOutcome {
-    SAVE_DONE,
-    SAVE_ORIGINAL_NOT_KEPT = 3,
-    SAVE_FAILED,
-    SAVE_FILE_CHANGED_EDITS_KEPT,
-    SAVE_FILE_CHANGED_EDITS_NOT_KEPT
-};
+// What a save came to, as the editor tells it apart: a warning (0 to 2), or its outcome.
+enum { SAVE_DONE, SAVE_ORIGINAL_NOT_KEPT = 3, SAVE_FAILED, SAVE_EDITS_KEPT, SAVE_EDITS_NOT_KEPT };
 
 // The level is named relative to the test's folder, so that the longest
 // names fit the level path.
@@ -70,20 +64,16 @@ class LevelSave : public TempFolderTest {
     int save(const SaveConsent &consent = NO_CONSENT)
     {
         const SaveResult result = save_level(&policy, consent);
-        const Outcome &outcome = result.outcome;
-        last_error = outcome.error;
-        last_left = outcome.left;
-        if (result.warning != SAVE_UNWARNED || outcome.error == 0)
+        last = result.outcome;
+        if (result.warning != SAVE_UNWARNED || last.error == 0)
             return result.warning;
-        if (outcome.step == STEP_KEEP_ORIGINAL)
-            return SAVE_ORIGINAL_NOT_KEPT;
-        return outcome.left == FILE_AS_IT_WAS ? SAVE_FAILED
-               : outcome.kept.empty()         ? SAVE_FILE_CHANGED_EDITS_NOT_KEPT
-                                              : SAVE_FILE_CHANGED_EDITS_KEPT;
+        return last.step == STEP_KEEP_ORIGINAL ? SAVE_ORIGINAL_NOT_KEPT
+               : last.left == FILE_AS_IT_WAS   ? SAVE_FAILED
+               : last.kept.empty()             ? SAVE_EDITS_NOT_KEPT
+                                               : SAVE_EDITS_KEPT;
     }
 
-    int last_error = 0;
-    int last_left = FILE_AS_IT_WAS;
+    Outcome last;
     SavePolicy policy{};
 };
 
@@ -170,9 +160,8 @@ TEST_F(LevelSave, CopiesTakeTheLevelsPermissions)
             write_file("level", "1 2 3"), chmod("level", row.level);
         load("level");
         const std::string copy = save_recovery_copy().kept;
-        ASSERT_NE(copy, "") << row.what;
         struct stat info;
-        ASSERT_EQ(stat(copy.c_str(), &info), 0);
+        ASSERT_EQ(stat(copy.c_str(), &info), 0) << row.what;
         EXPECT_EQ(info.st_mode & 07777, row.copy) << row.what;
         unlink(copy.c_str());
         unlink("level");
@@ -199,7 +188,7 @@ TEST_F(LevelSave, ADamagedOriginalGoneOrUnreadableBeforeTheSave)
     unlink("level");
     mkdir("level", 0700);
     EXPECT_EQ(save(OVERWRITE_CHANGED), SAVE_FAILED);
-    EXPECT_EQ(last_error, EISDIR);
+    EXPECT_EQ(last.error, EISDIR);
     EXPECT_EQ(files_in_folder(), 1u) << "no copy of a folder";
 }
 
@@ -313,10 +302,10 @@ TEST_F(LevelSave, AnInPlaceSaveOnAFullDiskLeavesTheFileAsItWas)
         std::fill(std::begin(row), std::end(row), INT32_MIN);
     write_file(path("filler"), std::string(1 << 20, 'f'));
     EXPECT_EQ(save(OVERWRITE_CHANGED), SAVE_FAILED);
-    EXPECT_EQ(last_error, ENOSPC);
+    EXPECT_EQ(last.error, ENOSPC);
     EXPECT_EQ(
         with_failing_calls({{SYS_fallocate, EOPNOTSUPP}},
-                           [&] { return save(OVERWRITE_CHANGED) == SAVE_FAILED && last_error == ENOSPC; }),
+                           [&] { return save(OVERWRITE_CHANGED) == SAVE_FAILED && last.error == ENOSPC; }),
         1)
         << "where room cannot be reserved, the free space is counted";
     EXPECT_EQ(read_file(path("other")), "1 2 3");
@@ -397,18 +386,17 @@ TEST_F(LevelSave, AFailedSaveOfOursIsNoChangeOnDisk)
                                      setrlimit(RLIMIT_FSIZE, &saved);
                                      return std::vector<int>{first, read_file("other").size() == 100, save()};
                                  }),
-              (std::vector<int>{SAVE_FILE_CHANGED_EDITS_NOT_KEPT, true, SAVE_DONE}));
+              (std::vector<int>{SAVE_EDITS_NOT_KEPT, true, SAVE_DONE}));
     // The whole level written, but the longer old end not cut off, or the
     // file not flushed: each said as it is, the edits kept where they can be.
     level_grid[0][0] = CELL_STAR;
-    for (const auto &[call, outcome] :
-         {std::pair<FailingCall, std::vector<int>>{{SYS_ftruncate, EIO},
-                                                   {SAVE_FILE_CHANGED_EDITS_KEPT, FILE_LEFT_TOO_LONG}},
-          {{SYS_fsync, EIO}, {SAVE_FILE_CHANGED_EDITS_NOT_KEPT, FILE_NOT_FLUSHED}}}) {
+    for (const auto &[call, outcome] : {std::pair<FailingCall, std::vector<int>>{
+                                            {SYS_ftruncate, EIO}, {SAVE_EDITS_KEPT, FILE_LEFT_TOO_LONG}},
+                                        {{SYS_fsync, EIO}, {SAVE_EDITS_NOT_KEPT, FILE_NOT_FLUSHED}}}) {
         write_file("level", std::string(2000, ' '));
         EXPECT_EQ(with_failing_calls({call},
                                      [&] {
-                                         return std::vector<int>{save(OVERWRITE_CHANGED), last_left};
+                                         return std::vector<int>{save(OVERWRITE_CHANGED), last.left};
                                      }),
                   outcome);
     }
