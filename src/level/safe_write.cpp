@@ -67,23 +67,18 @@ mode_t permissions_for_new_file()
     return 0666 & ~mask;
 }
 
-static int open_now(const char *path, int flags, int *fd)
+Outcome open_without_fifo_wait(const char *path, int flags, int *fd)
 {
+    const Step step = (flags & O_ACCMODE) == O_RDONLY ? STEP_OPEN : STEP_WRITE;
     *fd = open(path, flags | O_NONBLOCK | O_CLOEXEC);
     if (*fd == -1)
-        return errno;
+        return outcome_of(step, errno, path);
     int error = error_of(fcntl(*fd, F_SETFL, flags));
     if (error != 0) {
         close(*fd);
         *fd = -1;
     }
-    return error;
-}
-
-Outcome open_without_fifo_wait(const char *path, int flags, int *fd)
-{
-    return outcome_of((flags & O_ACCMODE) == O_RDONLY ? STEP_OPEN : STEP_WRITE, open_now(path, flags, fd),
-                      path);
+    return outcome_of(step, error, path);
 }
 
 // An interrupt, a hangup or a termination that comes while a file is being
@@ -278,7 +273,7 @@ static int reserve_room(int fd, off_t length, off_t old_size)
 static int write_in_place(const std::string &target, const std::string &content, FileLeft *left)
 {
     int fd;
-    int error = open_now(target.c_str(), O_WRONLY, &fd);
+    int error = open_without_fifo_wait(target.c_str(), O_WRONLY, &fd).error;
     if (error != 0)
         return error;
     struct stat info;
