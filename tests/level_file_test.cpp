@@ -58,7 +58,7 @@ TEST_F(LevelFile, MissingFileGivesTheDefaultLevelAndSavesItInExactForm)
     for (const Position &piece : piece_positions)
         pieces.insert(pieces.end(), {piece.row, piece.col});
     EXPECT_EQ(pieces, (std::vector<int>{2, 2, 2, 4, 2, 6, 2, 8, 19, 19}));
-    ASSERT_EQ(write_level_file(level_path, level_grid), 0);
+    ASSERT_EQ(write_level_file(level_path, level_grid).error, 0);
     EXPECT_EQ(read_file(path("new-level")), default_level_text());
 }
 
@@ -73,7 +73,7 @@ TEST_F(LevelFile, AFolderOrAFailedReadGivesTheDefaultLevel)
     for (const auto &row : rows) {
         use_path(row.path);
         loaded = load_level();
-        EXPECT_EQ(loaded.read_error, row.error) << row.path;
+        EXPECT_EQ(loaded.read.error, row.error) << row.path;
         EXPECT_EQ(level_grid[0][0], CELL_WALL) << row.path;
         EXPECT_EQ(level_grid[19][19], CELL_PIECE_9) << row.path;
     }
@@ -175,7 +175,7 @@ TEST_F(LevelFile, EndlessAndSilentFilesLoadAtOnce)
     // empty level: it is a level not read.
     ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
     use_path(path("pipe"));
-    EXPECT_EQ(load_level().read_error, ENODATA);
+    EXPECT_EQ(load_level().read.error, ENODATA);
 }
 
 // ---- Saving --------------------------------------------------------------
@@ -207,7 +207,7 @@ TEST_F(LevelFile, WhereASaveGoes)
         if (row.path == "full" && !device)
             continue;
         use_path(path(row.path));
-        EXPECT_EQ(write_level_file(level_path, level_grid), row.error) << row.what;
+        EXPECT_EQ(write_level_file(level_path, level_grid).error, row.error) << row.what;
         if (!row.written.empty()) {
             EXPECT_EQ(read_file(path(row.written)), level_text({})) << row.what;
         }
@@ -223,14 +223,14 @@ TEST_F(LevelFile, SavingAsAnOrdinaryUserRespectsProtectionAndOwnership)
     ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
     ASSERT_EQ(chmod(path("read-only").c_str(), 0444), 0);
     use_path(path("read-only"));
-    EXPECT_EQ(as_nobody([] { return write_level_file(level_path, level_grid); }), EACCES);
+    EXPECT_EQ(as_nobody([] { return write_level_file(level_path, level_grid).error; }), EACCES);
     EXPECT_EQ(read_file(path("read-only")), "1 2 3");
 
     write_file(path("shared"), std::string(3000, '7'));
     ASSERT_EQ(chown(path("shared").c_str(), 0, 100), 0);
     ASSERT_EQ(chmod(path("shared").c_str(), 0664), 0);
     use_path(path("shared"));
-    EXPECT_EQ(as_nobody([] { return write_level_file(level_path, level_grid); }), 0);
+    EXPECT_EQ(as_nobody([] { return write_level_file(level_path, level_grid).error; }), 0);
     EXPECT_EQ(read_file(path("shared")), level_text({}));
     struct stat info;
     ASSERT_EQ(stat(path("shared").c_str(), &info), 0);

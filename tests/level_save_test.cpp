@@ -25,6 +25,8 @@ const SaveConsent NO_CONSENT{false, false, false};
 const SaveConsent OVERWRITE_CHANGED = {true, false, false};
 const SaveConsent LOSE_ORIGINAL = {false, true, false};
 const SaveConsent OVERWRITE_UNREAD = {false, false, true};
+// What a save came to, as the editor tells it apart: a warning (0 to 2), or its outcome.
+enum { SAVE_DONE, SAVE_ORIGINAL_NOT_KEPT = 3, SAVE_FAILED, SAVE_EDITS_KEPT, SAVE_EDITS_NOT_KEPT };
 
 // The level is named relative to the test's folder, so that the longest
 // names fit the level path.
@@ -59,15 +61,19 @@ class LevelSave : public TempFolderTest {
         load_level_for_editing(&policy);
     }
 
-    SaveOutcome save(const SaveConsent &consent = NO_CONSENT)
+    int save(const SaveConsent &consent = NO_CONSENT)
     {
-        int error = 0;
-        SaveOutcome outcome = save_level(&policy, consent, &error);
-        last_error = error;
-        return outcome;
+        const SaveResult result = save_level(&policy, consent);
+        last = result.outcome;
+        if (result.warning != SAVE_UNWARNED || last.error == 0)
+            return result.warning;
+        return last.step == STEP_KEEP_ORIGINAL ? SAVE_ORIGINAL_NOT_KEPT
+               : last.left == FILE_AS_IT_WAS   ? SAVE_FAILED
+               : last.kept.empty()             ? SAVE_EDITS_NOT_KEPT
+                                               : SAVE_EDITS_KEPT;
     }
 
-    int last_error = 0;
+    Outcome last;
     SavePolicy policy{};
 };
 
@@ -82,7 +88,7 @@ TEST_F(LevelSave, WhatCountsAsAChangeOnDisk)
     const struct {
         const char *what;
         std::function<void()> change;
-        SaveOutcome outcome;
+        int outcome;
     } rows[] = {
         {"nothing", [] {}, SAVE_DONE},
         {"another size, the same time", [&] { write_file("level", "1 2 3"), set_time(loaded_at); },
@@ -153,10 +159,9 @@ TEST_F(LevelSave, CopiesTakeTheLevelsPermissions)
         else if (row.level != 0)
             write_file("level", "1 2 3"), chmod("level", row.level);
         load("level");
-        std::string copy;
-        ASSERT_EQ(save_recovery_copy(&copy), 0) << row.what;
+        const std::string copy = save_recovery_copy().kept;
         struct stat info;
-        ASSERT_EQ(stat(copy.c_str(), &info), 0);
+        ASSERT_EQ(stat(copy.c_str(), &info), 0) << row.what;
         EXPECT_EQ(info.st_mode & 07777, row.copy) << row.what;
         unlink(copy.c_str());
         unlink("level");
@@ -183,7 +188,7 @@ TEST_F(LevelSave, ADamagedOriginalGoneOrUnreadableBeforeTheSave)
     unlink("level");
     mkdir("level", 0700);
     EXPECT_EQ(save(OVERWRITE_CHANGED), SAVE_FAILED);
-    EXPECT_EQ(last_error, EISDIR);
+    EXPECT_EQ(last.error, EISDIR);
     EXPECT_EQ(files_in_folder(), 1u) << "no copy of a folder";
 }
 
@@ -198,10 +203,8 @@ TEST_F(LevelSave, CopiesOfALevelWithALongNameTakeShortenedNames)
     const std::string kept = name.substr(0, 250) + ".orig";
     EXPECT_EQ(policy.kept_original_path, kept);
     EXPECT_EQ(read_file(path(kept)), damaged);
-    std::string copy;
-    ASSERT_EQ(save_recovery_copy(&copy), 0);
-    ASSERT_EQ(save_recovery_copy(&copy), 0);
-    EXPECT_EQ(copy, name.substr(0, 248) + ".save.1");
+    ASSERT_EQ(save_recovery_copy().kept, name.substr(0, 250) + ".save");
+    EXPECT_EQ(save_recovery_copy().kept, name.substr(0, 248) + ".save.1");
     EXPECT_EQ(files_in_folder(), 4u);
 }
 
@@ -256,13 +259,13 @@ TEST_F(LevelSave, AFileThatCouldNotBeReadIsOverwrittenOnlyWhenAgreed)
     // The first answer, the reason kept.
     EXPECT_EQ(as_nobody([&] {
                   load("level");
-                  return std::vector<int>{policy.read_error, save(), save(OVERWRITE_UNREAD)};
+                  return std::vector<int>{policy.read.error, save(), save(OVERWRITE_UNREAD)};
               }),
               (std::vector<int>{EACCES, SAVE_UNREAD_FILE, SAVE_DONE}));
     EXPECT_EQ(read_file(path("level")), default_level_text());
 
     load("missing");
-    EXPECT_EQ(policy.read_error, 0) << "a missing file is no trouble";
+    EXPECT_EQ(policy.read.error, 0) << "a missing file is no trouble";
 }
 
 // Where the folder can be entered but not listed, a damaged original is
@@ -276,8 +279,7 @@ TEST_F(LevelSave, AFolderThatCannotBeListedTakesSavesAndCopies)
     // A recovery copy, the save, the damaged original kept and reported.
     EXPECT_EQ(as_nobody([&] {
                   load("level");
-                  std::string copy;
-                  bool kept = save_recovery_copy(&copy) == 0 && copy == "level.save";
+                  bool kept = save_recovery_copy().kept == "level.save";
                   return std::vector<int>{kept, save(), policy.kept_original_path == "level.orig"};
               }),
               (std::vector<int>{true, SAVE_DONE, true}));
@@ -300,10 +302,10 @@ TEST_F(LevelSave, AnInPlaceSaveOnAFullDiskLeavesTheFileAsItWas)
         std::fill(std::begin(row), std::end(row), INT32_MIN);
     write_file(path("filler"), std::string(1 << 20, 'f'));
     EXPECT_EQ(save(OVERWRITE_CHANGED), SAVE_FAILED);
-    EXPECT_EQ(last_error, ENOSPC);
+    EXPECT_EQ(last.error, ENOSPC);
     EXPECT_EQ(
         with_failing_calls({{SYS_fallocate, EOPNOTSUPP}},
-                           [&] { return save(OVERWRITE_CHANGED) == SAVE_FAILED && last_error == ENOSPC; }),
+                           [&] { return save(OVERWRITE_CHANGED) == SAVE_FAILED && last.error == ENOSPC; }),
         1)
         << "where room cannot be reserved, the free space is counted";
     EXPECT_EQ(read_file(path("other")), "1 2 3");
@@ -384,18 +386,17 @@ TEST_F(LevelSave, AFailedSaveOfOursIsNoChangeOnDisk)
                                      setrlimit(RLIMIT_FSIZE, &saved);
                                      return std::vector<int>{first, read_file("other").size() == 100, save()};
                                  }),
-              (std::vector<int>{SAVE_FILE_CHANGED_EDITS_NOT_KEPT, true, SAVE_DONE}));
+              (std::vector<int>{SAVE_EDITS_NOT_KEPT, true, SAVE_DONE}));
     // The whole level written, but the longer old end not cut off, or the
     // file not flushed: each said as it is, the edits kept where they can be.
     level_grid[0][0] = CELL_STAR;
-    for (const auto &[call, outcome] :
-         {std::pair<FailingCall, std::vector<int>>{{SYS_ftruncate, EIO},
-                                                   {SAVE_FILE_CHANGED_EDITS_KEPT, FILE_LEFT_TOO_LONG}},
-          {{SYS_fsync, EIO}, {SAVE_FILE_CHANGED_EDITS_NOT_KEPT, FILE_NOT_FLUSHED}}}) {
+    for (const auto &[call, outcome] : {std::pair<FailingCall, std::vector<int>>{
+                                            {SYS_ftruncate, EIO}, {SAVE_EDITS_KEPT, FILE_LEFT_TOO_LONG}},
+                                        {{SYS_fsync, EIO}, {SAVE_EDITS_NOT_KEPT, FILE_NOT_FLUSHED}}}) {
         write_file("level", std::string(2000, ' '));
         EXPECT_EQ(with_failing_calls({call},
                                      [&] {
-                                         return std::vector<int>{save(OVERWRITE_CHANGED), policy.file_left};
+                                         return std::vector<int>{save(OVERWRITE_CHANGED), last.left};
                                      }),
                   outcome);
     }

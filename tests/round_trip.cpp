@@ -34,9 +34,8 @@ std::string check_read_to_the_end(const std::uint8_t *data, std::size_t size, co
     int fd = descriptor_of(std::string(reinterpret_cast<const char *>(data), size));
     read_level_from_fd(fd, READ_TO_THE_END, grid, nullptr, &report);
     close(fd);
-    return std::memcmp(grid, loaded, sizeof grid) == 0
-               ? ""
-               : "the grid read to the end differs from the one loaded";
+    const bool same = std::memcmp(grid, loaded, sizeof grid) == 0;
+    return same ? "" : "the grid read to the end differs from the one loaded";
 }
 
 std::string check_round_trip(const std::uint8_t *data, std::size_t size, const std::string &folder)
@@ -56,7 +55,7 @@ std::string check_round_trip(const std::uint8_t *data, std::size_t size, const s
         return form_problem;
 
     use_path(output);
-    if (write_level_file(level_path, level_grid) != 0)
+    if (write_level_file(level_path, level_grid).error != 0)
         return "the save failed";
     load_level();
     if (std::memcmp(loaded, level_grid, sizeof loaded) != 0)

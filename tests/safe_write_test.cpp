@@ -95,11 +95,10 @@ void prepare(Action action)
 
 int run(Action action)
 {
-    std::string created;
     switch (action) {
     case COPY: {
         int fd = open("source", O_RDONLY);
-        int error = copy_to_new_file("source", ".orig", fd, 0600, &created);
+        int error = copy_to_new_file("source", ".orig", fd, 0600).error;
         close(fd);
         return error;
     }
@@ -108,32 +107,31 @@ int run(Action action)
     case SAVE_OVER_MORE:
     case SAVE_TO_FIFO:
     case SAVE_NEW:
-        return replace_file("level", NEW_TEXT);
+        return replace_file("level", NEW_TEXT).error;
     case SAVE_VIA_LINK:
-        return replace_file("link", NEW_TEXT);
+        return replace_file("link", NEW_TEXT).error;
     case SAVE_VIA_LINKS:
-        return replace_file(link_name(MOST_LINKS), NEW_TEXT);
+        return replace_file(link_name(MOST_LINKS), NEW_TEXT).error;
     case SAVE_VIA_LOOP:
-        return replace_file(link_name(MOST_LINKS + 1), NEW_TEXT);
+        return replace_file(link_name(MOST_LINKS + 1), NEW_TEXT).error;
     case OPEN: {
         // A descriptor that failed is -1, so that no caller closes it twice.
         int fd = STDIN_FILENO;
-        int error = open_without_fifo_wait("source", O_RDONLY, &fd);
+        int error = open_without_fifo_wait("source", O_RDONLY, &fd).error;
         if (fd != -1)
             close(fd);
         return error == 0 || fd == -1 ? error : LEFT_OPEN;
     }
     case LAST_NEW_FILES: {
-        int error = create_new_file("level", ".save", "last", 0600, &created);
-        if (error != 0 || created != "level.save." + std::to_string(SHRT_MAX))
+        if (create_new_file("level", ".save", "last", 0600).kept != "level.save." + std::to_string(SHRT_MAX))
             return ANOTHER_NAME;
-        return create_new_file("level", ".save", "past", 0600, &created);
+        return create_new_file("level", ".save", "past", 0600).error;
     }
     case NEW_FILE_THRICE: {
         int error = 0;
         for (const char *text : {"first", "second", "3"})
             if (error == 0)
-                error = create_new_file("level", ".save", text, 0600, &created);
+                error = create_new_file("level", ".save", text, 0600).error;
         return error;
     }
     }
@@ -340,7 +338,7 @@ TEST_F(SafeWrite, SignalsWaitUntilTheWriteIsDone)
         if (child == 0) {
             // A shell starts background jobs with some of these ignored.
             std::signal(signal, SIG_DFL);
-            _exit(replace_file("fifo", big));
+            _exit(replace_file("fifo", big).error);
         }
         // Once the writer waits on the full pipe, the signal comes.
         const std::string waits_in = "/proc/" + std::to_string(child) + "/wchan";

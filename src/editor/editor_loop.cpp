@@ -36,15 +36,15 @@ static void dismiss_notice(Session *session)
 // What a failed save says: why, and how a save that changed the level file
 // left it ("Level cut short", "Level left too long", "Level not flushed")
 // and where it kept the edits.
-static Notice failure_notice(const SavePolicy &policy, SaveOutcome outcome, int error)
+static Notice failure_notice(const Outcome &failed)
 {
-    const std::string reason = std::strerror(error);
-    const std::string level = std::string("Level ") + words_for(policy.file_left);
-    if (outcome == SAVE_FILE_CHANGED_EDITS_KEPT)
-        return {level + " (" + reason + "), edits kept in:", printable(policy.edits_kept_path), true};
-    if (outcome == SAVE_FILE_CHANGED_EDITS_NOT_KEPT)
-        return {level + ", edits not kept, q to retry:", reason};
-    return {"Not saved, q to retry:", reason};
+    const std::string reason = std::strerror(failed.error);
+    const std::string level = std::string("Level ") + words_for(failed.left);
+    if (failed.left == FILE_AS_IT_WAS)
+        return {"Not saved, q to retry:", reason};
+    if (!failed.kept.empty())
+        return {level + " (" + reason + "), edits kept in:", printable(failed.kept), true};
+    return {level + ", edits not kept, q to retry:", reason};
 }
 
 // A save that does not happen keeps the editor open with the level intact:
@@ -52,34 +52,27 @@ static Notice failure_notice(const SavePolicy &policy, SaveOutcome outcome, int 
 // until the next key, with 'q' to try again.
 static void save_and_quit(Session *session)
 {
-    int error = 0;
-    SaveOutcome outcome = save_level(&session->policy, session->consent, &error);
-    switch (outcome) {
-    case SAVE_DONE:
+    const SaveResult result = save_level(&session->policy, session->consent);
+    const Outcome &outcome = result.outcome;
+    if (result.warning == SAVE_UNREAD_FILE) {
+        show_notice(session, UNREAD_FILE_WARNING, {"Level file not read,", "q again to overwrite it"});
+    } else if (result.warning == SAVE_CHANGED_ON_DISK) {
+        show_notice(session, CHANGED_ON_DISK_WARNING,
+                    {"Changed on disk since load,", "q again to overwrite it"});
+    } else if (outcome.error == 0) {
         exit_after_save(session->policy.kept_original_path.empty()
                             ? ""
                             : "Damaged original kept in: " + printable(session->policy.kept_original_path) +
                                   "\n");
-    case SAVE_UNREAD_FILE:
-        show_notice(session, UNREAD_FILE_WARNING, {"Level file not read,", "q again to overwrite it"});
-        break;
-    case SAVE_CHANGED_ON_DISK:
-        show_notice(session, CHANGED_ON_DISK_WARNING,
-                    {"Changed on disk since load,", "q again to overwrite it"});
-        break;
-    case SAVE_ORIGINAL_NOT_KEPT:
+    } else if (outcome.step == STEP_KEEP_ORIGINAL) {
         show_notice(session, ORIGINAL_NOT_KEPT_WARNING,
                     {"Damaged original not kept,",
-                     "q again to overwrite it (" + std::string(std::strerror(error)) + ")"});
-        break;
-    case SAVE_FAILED:
-    case SAVE_FILE_CHANGED_EDITS_KEPT:
-    case SAVE_FILE_CHANGED_EDITS_NOT_KEPT:
+                     "q again to overwrite it (" + std::string(std::strerror(outcome.error)) + ")"});
+    } else {
         // The version on disk has been taken anew: a change after it is
         // another program's new work, to be warned of again.
         session->consent.overwrite_changed_file = false;
-        show_notice(session, SAVE_FAILURE, failure_notice(session->policy, outcome, error));
-        break;
+        show_notice(session, SAVE_FAILURE, failure_notice(outcome));
     }
 }
 
@@ -89,12 +82,11 @@ static std::string keep_edits(const SavePolicy &policy)
 {
     if (!level_has_edits(policy))
         return "";
-    std::string copy;
-    int error = save_recovery_copy(&copy);
-    if (error != 0)
-        return std::string("\n\nLevel not saved, and the edits could not be kept: ") + std::strerror(error) +
-               "\n";
-    return "\n\nLevel not saved; edits kept in: " + printable(copy) + "\n";
+    const Outcome copy = save_recovery_copy();
+    if (copy.error != 0)
+        return std::string("\n\nLevel not saved, and the edits could not be kept: ") +
+               std::strerror(copy.error) + "\n";
+    return "\n\nLevel not saved; edits kept in: " + printable(copy.kept) + "\n";
 }
 
 // Nobody is left at the terminal: it hung up, or the keyboard is at its
@@ -264,9 +256,9 @@ void show_start_up_notices(Session *session)
     NoticeKind kinds[2] = {NO_NOTICE, NO_NOTICE};
     Notice notices[2];
     int count = 0;
-    if (int error = session->policy.read_error) {
+    if (const Outcome &read = session->policy.read; read.error != 0) {
         kinds[count] = LEVEL_NOT_READ;
-        notices[count++] = Notice{"Level file not read:", std::strerror(error)};
+        notices[count++] = Notice{"Level file not read:", std::strerror(read.error)};
     }
     std::string copy;
     if (find_newer_recovery_copy(&copy)) {

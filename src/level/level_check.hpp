@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-// Judges a file read whole (report.error 0) from what the reader reported
-// of it, read on to its end (READ_TO_THE_END), and the grid it read. The
+// Judges a file read whole (no report.read_failed) from what the reader
+// reported of it, read on to its end (READ_TO_THE_END), and the grid it read. The
 // findings come by line, then column, those about the whole file last of
 // those at 1:1.
 std::vector<Finding> judge_level(const ReadReport &report, const Grid &grid);

@@ -107,7 +107,7 @@ static void start_report(ReadReport *report)
     report->clamped.clear();
     report->lone_signs.clear();
     report->end = NOWHERE;
-    report->error = 0;
+    report->read_failed = false;
     report->error_after_grid = 0;
     report->error_after_grid_at = NOWHERE;
     report->form_break = NOWHERE;
@@ -121,7 +121,7 @@ static void note_stop(const Input *input, ReadReport *report, NumberRead read, c
                       int col)
 {
     if (input->error != 0) {
-        report->error = input->error;
+        report->read_failed = true;
     } else if (read == NO_MORE) {
         report->end = at;
     } else {
@@ -295,7 +295,7 @@ int keep_off_standard_streams(int *fd)
     return error;
 }
 
-int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo, int folder)
+static int open_now(const char *path, int *fd, struct stat *info, FifoOpen fifo, int folder)
 {
     // Opened without waiting, a FIFO is then read as any file is: reads
     // wait. O_NONBLOCK changes nothing for a regular file.
@@ -314,6 +314,11 @@ int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo,
         *fd = -1;
     }
     return error;
+}
+
+Outcome open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo, int folder)
+{
+    return outcome_of(STEP_OPEN, open_now(path, fd, info, fifo, folder), path);
 }
 
 bool fifo_is_silent(int fd, const struct stat &info)
@@ -398,12 +403,12 @@ void read_level(LevelReading *reading, ReadExtent extent, Grid &grid, Position *
         text = reading->head;
     }
     read_grid(input, report, grid, pieces);
-    if (report->error == 0 && !level_loses_text(*report))
+    if (!report->read_failed && !level_loses_text(*report))
         judge_form(text, size, input->error, grid, start, reading->form, report);
 }
 
-int read_level_from_fd(int fd, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report,
-                       LevelReading *reading, const struct stat *info)
+Outcome read_level_from_fd(int fd, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report,
+                           LevelReading *reading, const struct stat *info)
 {
     if (reading == nullptr) {
         LevelReading own;
@@ -411,26 +416,28 @@ int read_level_from_fd(int fd, ReadExtent extent, Grid &grid, Position *pieces, 
     }
     input_from_fd(&reading->input, fd, info != nullptr && S_ISREG(info->st_mode) ? info->st_size : -1);
     read_level(reading, extent, grid, pieces, report);
-    return report->error;
+    return outcome_of(STEP_READ, report->read_failed ? reading->input.error : 0, "");
 }
 
 LevelLoad load_level()
 {
     LevelLoad load{};
     int fd = -1;
-    load.read_error = open_level_file(level_path, &fd, &load.info);
-    if (load.read_error == 0) {
+    load.read = open_level_file(level_path, &fd, &load.info);
+    if (load.read.error == 0) {
         ReadReport report;
-        load.read_error =
+        load.read =
             read_level_from_fd(fd, READ_GRID, level_grid, piece_positions, &report, nullptr, &load.info);
         close(fd);
         if (fifo_gave_nothing(load.info, report))
-            load.read_error = ENODATA;
+            load.read = outcome_of(STEP_READ, ENODATA, level_path);
+        else if (load.read.error != 0)
+            load.read.where = level_path;
         load.regular = S_ISREG(load.info.st_mode);
         load.damaged = load.regular && level_is_damaged(report);
     }
     // What could not be read whole is no level the user has seen.
-    if (load.read_error != 0)
+    if (load.read.error != 0)
         build_default_level(level_grid, piece_positions);
     return load;
 }
@@ -489,7 +496,7 @@ std::string format_grid(const Grid &grid)
     return std::string(text, format_grid_into(grid, text));
 }
 
-int write_level_file(const char *path, const Grid &grid, FileLeft *left)
+Outcome write_level_file(const char *path, const Grid &grid)
 {
-    return replace_file(path, format_grid(grid), left);
+    return replace_file(path, format_grid(grid));
 }

@@ -6,6 +6,7 @@
 #include "level/finding.hpp"
 #include "level/input.hpp"
 #include "level/level_grid.hpp"
+#include "level/outcome.hpp"
 #include "level/safe_write.hpp"
 
 #include <cstddef>
@@ -42,9 +43,10 @@ struct ReadReport {
     std::vector<Place> lone_signs;
     // Where the input ended before the grid was full; offset -1 otherwise.
     Place end;
-    // Why a read failed; 0 when none did. A failed read is no end of file:
-    // what it would have given is unknown.
-    int error;
+    // A read failed before the grid was whole (its errno is the outcome of
+    // read_level_from_fd, and the input's). A failed read is no end of
+    // file: what it would have given is unknown.
+    bool read_failed;
     // Why a read failed once the grid was whole, reading on to the end
     // (READ_TO_THE_END), with all it gave as a save writes it, and where:
     // the editor, which reads no further, loads the level all the same. 0
@@ -62,10 +64,11 @@ struct ReadReport {
 
 // What load_level found.
 struct LevelLoad {
-    // 0, or why the file could not be opened or read, so that the default
-    // level was built instead. A FIFO that gives no byte at all (no writer
-    // had opened it) was not read (fifo_gave_nothing): ENODATA.
-    int read_error;
+    // Done, or why the file could not be opened (STEP_OPEN) or read
+    // (STEP_READ), so that the default level was built instead. A FIFO that
+    // gives no byte at all (no writer had opened it) was not read
+    // (fifo_gave_nothing): ENODATA.
+    Outcome read;
     bool regular; // a regular file, whose status is in info
     struct stat info;
     // The reader lost part of a regular file (see level_is_damaged): saving
@@ -80,10 +83,10 @@ enum FifoOpen { FIFO_OPENS_AT_ONCE, FIFO_WAITS_FOR_WRITER };
 // Opens a level file for reading, on a descriptor above standard error; a
 // folder is no level file (EISDIR). A relative path is taken from the
 // folder whose descriptor is given, the working folder by default.
-// Returns 0, with the descriptor in *fd and the file's status in *info, or
-// an errno value.
-int open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo = FIFO_OPENS_AT_ONCE,
-                    int folder = AT_FDCWD);
+// Done, with the descriptor in *fd and the file's status in *info, or the
+// failure (STEP_OPEN, where path) with *fd -1.
+Outcome open_level_file(const char *path, int *fd, struct stat *info, FifoOpen fifo = FIFO_OPENS_AT_ONCE,
+                        int folder = AT_FDCWD);
 
 // Where standard input, output or error is closed, a file must not take
 // its place: "-" would read the file again, a message would go into it. A
@@ -128,10 +131,11 @@ struct LevelReading {
 void read_level(LevelReading *reading, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report);
 // The same from a descriptor, through the reading given, or else one of its
 // own; a regular file's status, where given, spares the read that would
-// only find its end. Returns 0, or the errno value of a read that failed
-// (report->error).
-int read_level_from_fd(int fd, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report,
-                       LevelReading *reading = nullptr, const struct stat *info = nullptr);
+// only find its end. Done, or the failure of a read that stopped the reader
+// before the grid was whole (STEP_READ; where is for the caller to fill, who
+// knows the descriptor's name).
+Outcome read_level_from_fd(int fd, ReadExtent extent, Grid &grid, Position *pieces, ReadReport *report,
+                           LevelReading *reading = nullptr, const struct stat *info = nullptr);
 
 // Whether the reader lost part of the text: it stopped, before it had the
 // whole grid, at something no number begins with, or it clamped a number.
@@ -154,8 +158,8 @@ std::string format_grid(const Grid &grid);
 
 // Writes a level file for the grid as a save does (see replace_file):
 // replaced whole by rename, or written in place once the room is reserved.
-// Returns 0, or an errno value; *left (when given) says how a write in
-// place that failed once it had begun left the file.
-int write_level_file(const char *path, const Grid &grid, FileLeft *left = nullptr);
+// Its outcome says how a write in place that failed once it had begun left
+// the file.
+Outcome write_level_file(const char *path, const Grid &grid);
 
 #endif

@@ -30,7 +30,7 @@ void load_level_for_editing(SavePolicy *policy)
 {
     LevelLoad load = load_level();
     std::memcpy(policy->unedited, level_grid, sizeof policy->unedited);
-    policy->read_error = load.read_error == ENOENT ? 0 : load.read_error;
+    policy->read = load.read.error == ENOENT ? Outcome{} : load.read;
     // A file that could not be read is still the version the user was told
     // of: only another change to it is a change on disk.
     policy->loaded_version = load.regular ? version_of(load.info) : version_on_disk();
@@ -67,60 +67,55 @@ static mode_t permissions_for_copy(const char *path)
 // The bytes of the regular file now at the level path go to a new
 // "<path>.orig". A file deleted since, or replaced by something else, has
 // nothing left to keep.
-static int keep_damaged_original(SavePolicy *policy)
+static Outcome keep_damaged_original(SavePolicy *policy)
 {
     int fd;
     struct stat info;
-    int error = open_level_file(level_path, &fd, &info);
+    const int error = open_level_file(level_path, &fd, &info).error;
     if (error != 0)
-        return error == ENOENT || error == EISDIR ? 0 : error;
-    if (S_ISREG(info.st_mode))
-        error = copy_to_new_file(level_path, ORIGINAL_SUFFIX, fd, permissions_for_copy(level_path),
-                                 &policy->kept_original_path);
+        return outcome_of(STEP_KEEP_ORIGINAL, error == ENOENT || error == EISDIR ? 0 : error, level_path);
+    Outcome copy = S_ISREG(info.st_mode)
+                       ? copy_to_new_file(level_path, ORIGINAL_SUFFIX, fd, permissions_for_copy(level_path))
+                       : Outcome{};
     close(fd);
-    return error;
+    policy->kept_original_path = copy.kept;
+    return outcome_of(STEP_KEEP_ORIGINAL, copy.error, level_path);
 }
 
-SaveOutcome save_level(SavePolicy *policy, const SaveConsent &consent, int *error)
+SaveResult save_level(SavePolicy *policy, const SaveConsent &consent)
 {
-    if (policy->read_error != 0 && !consent.overwrite_unread_file)
-        return SAVE_UNREAD_FILE;
+    if (policy->read.error != 0 && !consent.overwrite_unread_file)
+        return SaveResult{SAVE_UNREAD_FILE, {}};
     if (!consent.overwrite_changed_file && changed_on_disk(*policy))
-        return SAVE_CHANGED_ON_DISK;
+        return SaveResult{SAVE_CHANGED_ON_DISK, {}};
     if (policy->loaded_file_damaged && policy->kept_original_path.empty() && !consent.lose_damaged_original) {
-        *error = keep_damaged_original(policy);
-        if (*error != 0)
-            return SAVE_ORIGINAL_NOT_KEPT;
+        Outcome kept = keep_damaged_original(policy);
+        if (kept.error != 0)
+            return SaveResult{SAVE_UNWARNED, kept};
     }
-    std::string kept;
-    *error = write_level_keeping_copy(level_path, level_grid, &policy->file_left, &kept);
-    if (*error == 0)
-        return SAVE_DONE;
+    SaveResult result{SAVE_UNWARNED, write_level_keeping_copy(level_path, level_grid)};
     // Whatever a failed save of the editor's own left on disk is not
     // another program's work: the next 'q' need not warn of it.
-    policy->loaded_version = version_on_disk();
-    if (policy->file_left == FILE_AS_IT_WAS)
-        return SAVE_FAILED;
-    if (kept.empty())
-        return SAVE_FILE_CHANGED_EDITS_NOT_KEPT;
-    policy->edits_kept_path = kept;
-    return SAVE_FILE_CHANGED_EDITS_KEPT;
+    if (result.outcome.error != 0)
+        policy->loaded_version = version_on_disk();
+    return result;
 }
 
 // The level on disk is not the one in memory, or not surely: the level is
 // kept before anything else can end the program.
-int write_level_keeping_copy(const char *path, const Grid &grid, FileLeft *left, std::string *copy_path)
+Outcome write_level_keeping_copy(const char *path, const Grid &grid)
 {
-    const int error = write_level_file(path, grid, left);
-    if (error != 0 && *left != FILE_AS_IT_WAS)
-        create_new_file(path, RECOVERY_SUFFIX, format_grid(grid), permissions_for_copy(path), copy_path);
-    return error;
+    Outcome outcome = write_level_file(path, grid);
+    if (outcome.error != 0 && outcome.left != FILE_AS_IT_WAS)
+        outcome.kept =
+            create_new_file(path, RECOVERY_SUFFIX, format_grid(grid), permissions_for_copy(path)).kept;
+    return outcome;
 }
 
-int save_recovery_copy(std::string *copy_path)
+Outcome save_recovery_copy()
 {
     return create_new_file(level_path, RECOVERY_SUFFIX, format_grid(level_grid),
-                           permissions_for_copy(level_path), copy_path);
+                           permissions_for_copy(level_path));
 }
 
 // Whether the name is one that save_recovery_copy gives: the level file's

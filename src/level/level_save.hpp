@@ -8,6 +8,7 @@
 #define QUORVELLA_LEVEL_SAVE_HPP
 
 #include "level/level_grid.hpp"
+#include "level/outcome.hpp"
 #include "level/safe_write.hpp"
 
 #include <string>
@@ -29,19 +30,16 @@ struct SavePolicy {
     // The grid as loaded: a grid that differs from it has edits.
     Grid unedited;
     FileVersion loaded_version;
-    // Why an existing file could not be read at load; 0 when it was.
-    int read_error;
+    // Done, or why an existing file could not be read at load.
+    Outcome read;
     bool loaded_file_damaged;
-    // Where the damaged original, and the edits after a save that left
-    // the level file changed, were kept; and how that save left it.
+    // Where the damaged original was kept.
     std::string kept_original_path;
-    std::string edits_kept_path;
-    FileLeft file_left;
 };
 
 // load_level, remembering what the policy needs of the file loaded. An
-// existing level file that could not be read leaves its errno value in
-// policy->read_error, and the default level stands in for it (0 when the
+// existing level file that could not be read leaves the failure in
+// policy->read, and the default level stands in for it (done when the
 // file was read or did not exist).
 void load_level_for_editing(SavePolicy *policy);
 
@@ -56,45 +54,44 @@ struct SaveConsent {
     bool overwrite_unread_file;
 };
 
-enum SaveOutcome {
-    SAVE_DONE,
+// The warnings at which a save waits for the user's word before it tries
+// anything: no failure, and no errno value behind them. (A damaged
+// original that cannot be kept is a failure, of STEP_KEEP_ORIGINAL, to
+// which the user's word lets the save go on.)
+enum SaveWarning {
+    SAVE_UNWARNED,
     // The level file exists but could not be read at load: the editor never
-    // saw what a save would replace. Nothing was saved.
+    // saw what a save would replace.
     SAVE_UNREAD_FILE,
-    // Another program has written the level file since it was loaded;
-    // nothing was saved.
+    // Another program has written the level file since it was loaded.
     SAVE_CHANGED_ON_DISK,
-    // The damaged level file could not be kept in a copy; nothing was saved.
-    SAVE_ORIGINAL_NOT_KEPT,
-    // The save itself failed, for the errno value in *error; the level file
-    // is as it was.
-    SAVE_FAILED,
-    // The save failed once it had begun, for the errno value in *error, and
-    // left the level file changed (a write in place), as the policy's
-    // file_left says: the edits went at once to a recovery copy, named by
-    // its edits_kept_path.
-    SAVE_FILE_CHANGED_EDITS_KEPT,
-    // The same, and the recovery copy could not be made either.
-    SAVE_FILE_CHANGED_EDITS_NOT_KEPT,
+};
+
+// What a save came to: a warning, and nothing saved; or, unwarned, its
+// outcome: done, the damaged original not kept (nothing saved), or the
+// write failed, leaving the level file as its left says, and where that is
+// not as it was, the edits kept at once in the recovery copy it names as
+// kept (none where that could not be made either).
+struct SaveResult {
+    SaveWarning warning;
+    Outcome outcome;
 };
 
 // Saves the grid to the level file unless a warning comes first that the
-// consent does not cover. *error is the errno value behind a failure or an
-// original not kept, and 0 after a save that is done; a warning of an
-// unread file or of a change on disk leaves it as it was.
-SaveOutcome save_level(SavePolicy *policy, const SaveConsent &consent, int *error);
+// consent does not cover.
+SaveResult save_level(SavePolicy *policy, const SaveConsent &consent);
 
 // Writes the grid to the level file at path as a save does (see
 // write_level_file). Where a write in place failed once begun and left the
-// file changed (*left), the level goes at once to a new "<path>.save" (see
-// save_recovery_copy), named in *copy_path, which is left as it is where
-// none could be made. Returns 0, or the errno value of the failed write.
-int write_level_keeping_copy(const char *path, const Grid &grid, FileLeft *left, std::string *copy_path);
+// file changed, the level goes at once to a new "<path>.save" (see
+// save_recovery_copy), named as the outcome's kept, which is "" where none
+// could be made.
+Outcome write_level_keeping_copy(const char *path, const Grid &grid);
 
 // Writes the grid as a level file to a new "<path>.save" (or ".save.1",
-// ...) and leaves the level file as it is. Returns 0 and the copy's path in
-// *copy_path, or an errno value.
-int save_recovery_copy(std::string *copy_path);
+// ...) and leaves the level file as it is: done with the copy's path as
+// kept, or the failure.
+Outcome save_recovery_copy();
 
 // Whether a recovery copy of the level is newer than the level file (or
 // there is no level file); *name is the newest one's file name.

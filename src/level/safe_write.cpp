@@ -67,17 +67,18 @@ mode_t permissions_for_new_file()
     return 0666 & ~mask;
 }
 
-int open_without_fifo_wait(const char *path, int flags, int *fd)
+Outcome open_without_fifo_wait(const char *path, int flags, int *fd)
 {
+    const Step step = (flags & O_ACCMODE) == O_RDONLY ? STEP_OPEN : STEP_WRITE;
     *fd = open(path, flags | O_NONBLOCK | O_CLOEXEC);
     if (*fd == -1)
-        return errno;
+        return outcome_of(step, errno, path);
     int error = error_of(fcntl(*fd, F_SETFL, flags));
     if (error != 0) {
         close(*fd);
         *fd = -1;
     }
-    return error;
+    return outcome_of(step, error, path);
 }
 
 // An interrupt, a hangup or a termination that comes while a file is being
@@ -263,13 +264,6 @@ static int reserve_room(int fd, off_t length, off_t old_size)
     return check_room(length, old_size, space, geteuid());
 }
 
-static const char *const FILE_LEFT_WORDS[] = {"", "cut short", "left too long", "not flushed"};
-
-const char *words_for(FileLeft left)
-{
-    return FILE_LEFT_WORDS[left];
-}
-
 // For what a rename would break or could not keep as it is. A FIFO nobody
 // reads fails at once (ENXIO) instead of hanging the editor. A regular file
 // is only touched once the room for the new content is sure, and what an
@@ -279,7 +273,7 @@ const char *words_for(FileLeft left)
 static int write_in_place(const std::string &target, const std::string &content, FileLeft *left)
 {
     int fd;
-    int error = open_without_fifo_wait(target.c_str(), O_WRONLY, &fd);
+    int error = open_without_fifo_wait(target.c_str(), O_WRONLY, &fd).error;
     if (error != 0)
         return error;
     struct stat info;
@@ -323,16 +317,14 @@ static int replace_file_now(const std::string &path, const std::string &content,
     return in_place_instead ? write_in_place(target, content, left) : error;
 }
 
-int replace_file(const std::string &path, const std::string &content, FileLeft *left)
+Outcome replace_file(const std::string &path, const std::string &content)
 {
-    FileLeft unused = FILE_AS_IT_WAS;
-    if (left == nullptr)
-        left = &unused;
-    *left = FILE_AS_IT_WAS;
+    FileLeft left = FILE_AS_IT_WAS;
     sigset_t before = hold_interrupts();
-    int error = replace_file_now(path, content, left);
+    Outcome outcome = outcome_of(STEP_WRITE, replace_file_now(path, content, &left), path);
     release_interrupts(before);
-    return error;
+    outcome.left = left;
+    return outcome;
 }
 
 // Gives the finished temporary file the name, unless the name is taken
@@ -348,14 +340,14 @@ static int claim_name(const std::string &temporary, const std::string &name)
     return error_of(renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE));
 }
 
-static int create_new(const std::string &beside, const std::string &suffix, const Content &content,
-                      mode_t mode, std::string *created)
+static Outcome create_new(const std::string &beside, const std::string &suffix, const Content &content,
+                          mode_t mode)
 {
     std::string temporary;
     int fd;
     int error = open_temporary(beside, &temporary, &fd);
     if (error != 0)
-        return error;
+        return outcome_of(STEP_WRITE, error, copy_name(beside, suffix));
     error = error_of(fchmod(fd, mode));
     if (error == 0)
         error = fill(fd, content);
@@ -370,26 +362,26 @@ static int create_new(const std::string &beside, const std::string &suffix, cons
     }
     unlink(temporary.c_str());
     if (error != 0)
-        return error;
+        return outcome_of(STEP_WRITE, error, copy_name(beside, suffix));
     sync_folder(folder_of(beside));
-    *created = name;
-    return 0;
+    Outcome made;
+    made.kept = name;
+    return made;
 }
 
-int create_new_file(const std::string &beside, const std::string &suffix, const std::string &content,
-                    mode_t mode, std::string *created)
+Outcome create_new_file(const std::string &beside, const std::string &suffix, const std::string &content,
+                        mode_t mode)
 {
     sigset_t before = hold_interrupts();
-    int error = create_new(beside, suffix, Content{&content, -1}, mode, created);
+    Outcome outcome = create_new(beside, suffix, Content{&content, -1}, mode);
     release_interrupts(before);
-    return error;
+    return outcome;
 }
 
-int copy_to_new_file(const std::string &beside, const std::string &suffix, int source_fd, mode_t mode,
-                     std::string *created)
+Outcome copy_to_new_file(const std::string &beside, const std::string &suffix, int source_fd, mode_t mode)
 {
     sigset_t before = hold_interrupts();
-    int error = create_new(beside, suffix, Content{nullptr, source_fd}, mode, created);
+    Outcome outcome = create_new(beside, suffix, Content{nullptr, source_fd}, mode);
     release_interrupts(before);
-    return error;
+    return outcome;
 }

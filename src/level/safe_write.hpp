@@ -6,41 +6,33 @@
 #ifndef QUORVELLA_LEVEL_SAFE_WRITE_HPP
 #define QUORVELLA_LEVEL_SAFE_WRITE_HPP
 
+#include "level/outcome.hpp"
+
 #include <string>
 
 #include <sys/statvfs.h>
 #include <sys/types.h>
 
-// How a write in place that failed once it had begun left the file: as it
-// was (it never began), cut short (the new content only in part, the old
-// after it), with the whole new content and old text after it (the old end
-// could not be cut off), or with the whole new content not flushed to disk.
-enum FileLeft { FILE_AS_IT_WAS, FILE_CUT_SHORT, FILE_LEFT_TOO_LONG, FILE_NOT_FLUSHED };
-
-// "cut short", "left too long", "not flushed": what a message says of a
-// file left so; "" for one as it was.
-const char *words_for(FileLeft left);
-
 // Replaces the content of the file at path, following symbolic links to
 // the file they name. A file the user may not write is not replaced
-// (EACCES). Returns 0, or the errno value that says why the content is not
-// there. A file replaced by rename is then as it was; so is a file written
-// in place where the write failed before it began (a full disk, found out
-// first). *left (when given) says how a failed write in place left it.
-int replace_file(const std::string &path, const std::string &content, FileLeft *left = nullptr);
+// (EACCES). Done, or the failure (STEP_WRITE, where path) that says why
+// the content is not there. A file replaced by rename is then as it was; so
+// is a file written in place where the write failed before it began (a
+// full disk, found out first). The outcome's left says how a failed write
+// in place left it.
+Outcome replace_file(const std::string &path, const std::string &content);
 
 // Creates a new file beside the one at path, named as that one with the
 // suffix, or the suffix and .1, .2 and so on, whichever name is free first
 // (see copy_name), with the content and the permission bits given, flushed
-// to disk. Never overwrites a file. Returns 0 and the new file's path in
-// *created, or an errno value.
-int create_new_file(const std::string &beside, const std::string &suffix, const std::string &content,
-                    mode_t mode, std::string *created);
+// to disk. Never overwrites a file. Done with the new file's path as kept,
+// or the failure (STEP_WRITE, where the first name tried).
+Outcome create_new_file(const std::string &beside, const std::string &suffix, const std::string &content,
+                        mode_t mode);
 
 // The same, with what is left to read from source_fd as content, copied a
 // piece at a time whatever its size.
-int copy_to_new_file(const std::string &beside, const std::string &suffix, int source_fd, mode_t mode,
-                     std::string *created);
+Outcome copy_to_new_file(const std::string &beside, const std::string &suffix, int source_fd, mode_t mode);
 
 // The path of a file beside the one at path, named as that one with the
 // suffix; where that name would be too long for the folder, the first
@@ -55,9 +47,10 @@ std::string name_of(const std::string &path);
 mode_t permissions_for_new_file();
 
 // Opens without waiting (a FIFO with no writer, or no reader, would hold the
-// editor up), then makes reads and writes on it wait as usual. Returns 0
-// and the descriptor in *fd, or an errno value with *fd -1.
-int open_without_fifo_wait(const char *path, int flags, int *fd);
+// editor up), then makes reads and writes on it wait as usual. Done with
+// the descriptor in *fd, or the failure (STEP_OPEN to read, STEP_WRITE to
+// write) with *fd -1.
+Outcome open_without_fifo_wait(const char *path, int flags, int *fd);
 
 // Whether a file system with the space given has room for a file of
 // old_size bytes to grow to length: 0, or ENOSPC. The blocks kept for the

@@ -42,27 +42,27 @@ static bool names_standard_input_twice(const std::vector<std::string> &files)
 
 // "quorvella-edit: cannot read FILE: REASON" on standard error: the same
 // words whether the file could not be opened or not be read.
-static void say_cannot(const char *what, const std::string &path, int error)
+static void say_cannot(const Outcome &failed)
 {
     // A FIFO nobody reads is not waited for, as a save of the editor's
     // never waits: the command ends, and says so.
-    const char *why = error == EISDIR  ? " (only --check takes a folder)"
-                      : error == ENXIO ? " (a FIFO no program reads: start its reader first)"
-                                       : "";
-    std::fprintf(stderr, "quorvella-edit: cannot %s %s: %s%s\n", what, printable(path).c_str(),
-                 std::strerror(error), why);
+    const char *why = failed.error == EISDIR  ? " (only --check takes a folder)"
+                      : failed.error == ENXIO ? " (a FIFO no program reads: start its reader first)"
+                                              : "";
+    std::fprintf(stderr, "quorvella-edit: cannot %s %s: %s%s\n", failed.step == STEP_WRITE ? "write" : "read",
+                 printable(failed.where).c_str(), std::strerror(failed.error), why);
 }
 
 // ---- Reading ---------------------------------------------------------------
 
 // Opens a level file, or standard input for "-". A FIFO is waited for, as
-// cat waits, until a writer comes. Returns 0, with the descriptor in *fd,
-// or why the file cannot be opened.
-static int open_input(const std::string &path, int *fd)
+// cat waits, until a writer comes. Done, with the descriptor in *fd, or why
+// the file cannot be opened.
+static Outcome open_input(const std::string &path, int *fd)
 {
     *fd = STDIN_FILENO;
     struct stat info;
-    return path == "-" ? 0 : open_level_file(path.c_str(), fd, &info, FIFO_WAITS_FOR_WRITER);
+    return path == "-" ? Outcome{} : open_level_file(path.c_str(), fd, &info, FIFO_WAITS_FOR_WRITER);
 }
 
 static void close_input(int fd)
@@ -72,16 +72,18 @@ static void close_input(int fd)
 }
 
 // A level file, or standard input, read as the editor reads it, and for a
-// judge on to its end. Returns 0, or why it could not be opened or read
-// whole.
-static int read_level_file(const std::string &path, ReadExtent extent, Grid &grid, ReadReport *report)
+// judge on to its end. Done, or why it could not be opened or read whole.
+static Outcome read_level_file(const std::string &path, ReadExtent extent, Grid &grid, ReadReport *report)
 {
     int fd = -1;
-    if (int error = open_input(path, &fd))
-        return error;
-    int error = read_level_from_fd(fd, extent, grid, nullptr, report);
+    Outcome read = open_input(path, &fd);
+    if (read.error != 0)
+        return read;
+    read = read_level_from_fd(fd, extent, grid, nullptr, report);
     close_input(fd);
-    return error;
+    if (read.error != 0)
+        read.where = path;
+    return read;
 }
 
 // ---- --check ---------------------------------------------------------------
@@ -152,21 +154,19 @@ static void fix_form(int folder, const char *name, const std::string &path, cons
     // Once the output cannot be written, nothing more is rewritten.
     if (flush_output() != COMMAND_DONE)
         return;
-    FileLeft left = FILE_AS_IT_WAS;
-    std::string copy;
-    const int error = write_level_keeping_copy(target.c_str(), grid, &left, &copy);
-    if (error == 0) {
+    const Outcome written = write_level_keeping_copy(target.c_str(), grid);
+    if (written.error == 0) {
         findings->clear();
         // After the findings before it, where both streams go to one place.
         std::fprintf(stderr, "Fixed: %s\n", printable(path).c_str());
         reached_before(seen, folder, name, path);
         return;
     }
-    std::string why = std::string("cannot be rewritten: ") + std::strerror(error) + "; it is " +
-                      (left == FILE_AS_IT_WAS ? "as it was" : words_for(left));
-    if (left != FILE_AS_IT_WAS)
-        why += copy.empty() ? std::string(", and its level could not be kept")
-                            : ": its level is kept in " + printable(name_of(copy));
+    std::string why = std::string("cannot be rewritten: ") + std::strerror(written.error) + "; it is " +
+                      (written.left == FILE_AS_IT_WAS ? "as it was" : words_for(written.left));
+    if (written.left != FILE_AS_IT_WAS)
+        why += written.kept.empty() ? std::string(", and its level could not be kept")
+                                    : ": its level is kept in " + printable(name_of(written.kept));
     // About the whole file, it comes last of those at line 1, column 1.
     auto after = std::find_if(findings->begin(), findings->end(), [](const Finding &finding) {
         return finding.place.line > 1 || finding.place.column > 1;
@@ -188,23 +188,23 @@ static bool judge_file(int folder, const char *name, const std::string &path, Fi
     struct stat info {};
     ReadReport report;
     Grid grid;
-    int error = standard_input ? 0 : open_level_file(name, &fd, &info, FIFO_OPENS_AT_ONCE, folder);
-    const bool before = standard_input ? fstat(STDIN_FILENO, &info) == 0 && seen_before(seen, info)
-                        : error == 0   ? seen_before(seen, info)
-                                       : reached_before(seen, folder, name, path);
+    Outcome read = standard_input ? Outcome{} : open_level_file(name, &fd, &info, FIFO_OPENS_AT_ONCE, folder);
+    const bool before = standard_input    ? fstat(STDIN_FILENO, &info) == 0 && seen_before(seen, info)
+                        : read.error == 0 ? seen_before(seen, info)
+                                          : reached_before(seen, folder, name, path);
     if (before) {
-        if (error == 0)
+        if (read.error == 0)
             close_input(fd);
         return false;
     }
-    if (error == 0) {
+    if (read.error == 0) {
         say_when_waiting(fd, info, path);
-        error = read_level_from_fd(fd, READ_TO_THE_END, grid, nullptr, &report, reading, &info);
+        read = read_level_from_fd(fd, READ_TO_THE_END, grid, nullptr, &report, reading, &info);
         close_input(fd);
     }
-    if (error != 0)
+    if (read.error != 0)
         *findings = {{RULE_UNREADABLE, NOWHERE,
-                      std::string("cannot be read: ") + std::strerror(error) +
+                      std::string("cannot be read: ") + std::strerror(read.error) +
                           "; the editor would start from the default level"}};
     else if (!standard_input && fifo_gave_nothing(info, report))
         *findings = {{RULE_NO_WRITER, NOWHERE,
@@ -390,8 +390,8 @@ CommandResult run_print(const CommandEntry &, const Arguments &arguments)
     const std::string &path = arguments.files[0];
     ReadReport report;
     Grid grid;
-    if (int error = read_level_file(path, READ_GRID, grid, &report)) {
-        say_cannot("read", path, error);
+    if (const Outcome read = read_level_file(path, READ_GRID, grid, &report); read.error != 0) {
+        say_cannot(read);
         return COMMAND_FOUND;
     }
     if (const FormatEntry *format = args_get(arguments, "--format"))
@@ -406,8 +406,8 @@ CommandResult run_print(const CommandEntry &, const Arguments &arguments)
 static bool load_to_compare(const std::string &path, Grid &grid)
 {
     ReadReport report;
-    if (int error = read_level_file(path, READ_GRID, grid, &report)) {
-        say_cannot("read", path, error);
+    if (const Outcome read = read_level_file(path, READ_GRID, grid, &report); read.error != 0) {
+        say_cannot(read);
         return false;
     }
     if (level_is_damaged(report))
@@ -441,17 +441,17 @@ CommandResult run_diff(const CommandEntry &command, const Arguments &arguments)
 static CommandResult read_picture_file(const std::string &path, Grid &grid)
 {
     int fd = -1;
-    int error = open_input(path, &fd);
+    Outcome read = open_input(path, &fd);
     std::vector<Finding> errors;
-    if (error == 0) {
+    if (read.error == 0) {
         Input input;
         input_from_fd(&input, fd);
         errors = read_picture(&input, grid);
-        error = input.error;
+        read = outcome_of(STEP_READ, input.error, path);
         close_input(fd);
     }
-    if (error != 0) {
-        say_cannot("read", path, error);
+    if (read.error != 0) {
+        say_cannot(read);
         return COMMAND_FAILED;
     }
     for (const Finding &finding : errors)
@@ -468,12 +468,12 @@ CommandResult run_from_text(const CommandEntry &, const Arguments &arguments)
     // "-" is standard output, byte for byte what a save would write.
     if (level == "-")
         return write_output(format_grid(grid));
-    FileLeft left = FILE_AS_IT_WAS;
-    if (int error = write_level_file(level.c_str(), grid, &left)) {
-        say_cannot("write", level, error);
-        if (left != FILE_AS_IT_WAS)
-            std::fprintf(stderr, "quorvella-edit: %s is %s: write it again\n", printable(level).c_str(),
-                         words_for(left));
+    const Outcome written = write_level_file(level.c_str(), grid);
+    if (written.error != 0) {
+        say_cannot(written);
+        if (written.left != FILE_AS_IT_WAS)
+            std::fprintf(stderr, "quorvella-edit: %s is %s: write it again\n",
+                         printable(written.where).c_str(), words_for(written.left));
         return COMMAND_FAILED;
     }
     return COMMAND_DONE;
