@@ -52,8 +52,7 @@ TEST(FuzzCorpus, EveryOneByteChangeOfALevelIsJudgedAsItIsLoaded)
             Grid loaded;
             ReadReport report;
             read_level(&reading, READ_GRID, loaded, nullptr, &report);
-            ASSERT_EQ(check_read_to_the_end(reinterpret_cast<const std::uint8_t *>(text.data()), text.size(),
-                                            loaded),
+            ASSERT_EQ(check_to_end(reinterpret_cast<const std::uint8_t *>(text.data()), text.size(), loaded),
                       "")
                 << "a change at " << at;
         }

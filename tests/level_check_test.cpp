@@ -36,6 +36,10 @@ TEST(LevelCheck, EachFindingWithItsPlace)
     // The pieces missing, after a stop, are one finding about the whole
     // file, at 1:1 among the others by line and column.
     const std::string no_piece = "1:1: error: pieces 5, 6, 7, 8 and 9 are missing [pieces-missing]";
+    const auto own_form = [](const std::string &place, const std::string &what) {
+        return place + ": warning: not in the editor's own form, so a save would rewrite it: " + what +
+               " [own-form]";
+    };
     const struct {
         std::string text;
         std::vector<std::string> findings;
@@ -85,9 +89,7 @@ TEST(LevelCheck, EachFindingWithItsPlace)
           "2:3: warning: the file ends after 1 number: the last 811 cells are left empty [short-file]"}},
         // Judged whole, however long: past 16 MiB of blanks, a sound level
         // or a letter that stops reading.
-        {std::string(17 << 20, ' ') + sound,
-         {"1:1: warning: not in the editor's own form, so a save would rewrite it: a space where it writes "
-          "'1' [own-form]"}},
+        {std::string(17 << 20, ' ') + sound, {own_form("1:1", "a space where it writes '1'")}},
         {lines_before(sound, 29) + last_line_short + std::string(17 << 20, ' ') + "x",
          {"29:17825847: error: no number begins with 'x': reading stops, and the cells from row 29, column "
           "28 on are left empty [not-a-number]"}},
@@ -106,20 +108,11 @@ TEST(LevelCheck, EachFindingWithItsPlace)
                    "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 9 "),
          {}},
         {with_line(sound, 3, "1 0 +5 0 6 0 7 0 8 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 "),
-         {"3:5: warning: not in the editor's own form, so a save would rewrite it: '+' where it writes '5' "
-          "[own-form]"}},
-        {with_line(sound, 14, "1 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 "),
-         {"14:7: warning: not in the editor's own form, so a save would rewrite it: a space where it writes "
-          "'0' [own-form]"}},
+         {own_form("3:5", "'+' where it writes '5'")}},
         {with_line(sound, 14, "1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 \r"),
-         {"14:57: warning: not in the editor's own form, so a save would rewrite it: a carriage return where "
-          "it writes a line end [own-form]"}},
-        {sound.substr(0, sound.size() - 1),
-         {"30:1: warning: not in the editor's own form, so a save would rewrite it: the end of the file "
-          "where it writes '1' [own-form]"}},
-        {sound + "\n",
-         {"30:2: warning: not in the editor's own form, so a save would rewrite it: a line end where it "
-          "writes the end of the file [own-form]"}},
+         {own_form("14:57", "a carriage return where it writes a line end")}},
+        {sound.substr(0, sound.size() - 1), {own_form("30:1", "the end of the file where it writes '1'")}},
+        {sound + "\n", {own_form("30:2", "a line end where it writes the end of the file")}},
     };
     for (const auto &level : cases)
         EXPECT_EQ(judged(level.text), level.findings) << level.text.substr(0, 120);

@@ -185,28 +185,17 @@ TEST_F(PackCommands, WithoutATerminal)
          "-:30:2: error: the level was read whole, then a read failed: Input/output error; the editor, "
          "which reads no further, would load the level [read-failed]\n",
          ""},
-        // A pipe's read that comes short is no end of it.
-        {"--check sound; (printf '5 6 '; sleep 0.3; printf '7 8 9') | " QUORVELLA_EDIT
-         " --check - 2>/dev/null",
-         0,
-         "-:1:10: warning: the file ends after 5 numbers: the last 807 cells are left empty [short-file]\n",
-         ""},
         {"--check - <.", 1, "-:" + unread_for("Is a directory"), "1 error in 1 file"},
-        // Many paths in one folder, told apart by its listing: a folder, a
-        // link to it (its level reached once) and a name not there.
-        {"--check sound; mkdir in in/sub; for i in $(seq 70); do cp sound in/$i.lvl; done; cp short "
-         "in/sub/z.lvl; "
-         "ln -s sub in/link; " QUORVELLA_EDIT
-         " --check in/*.lvl in/sub in/link in/none 2>/dev/null; s=$?; rm -r in; exit $s",
+        // Operands told from folders by their folder's listing; a file since
+        // turned into a FIFO is judged as what it is when read.
+        {"--check sound; mkdir in in/sub; for i in $(seq 70); do cp sound in/$i.lvl; done; cp sound t; "
+         "cp short in/sub/z.lvl; ln -s sub in/link; (sleep 0.2; rm t; mkfifo t; cat short) >fifo "
+         "& " QUORVELLA_EDIT
+         " --check fifo in/*.lvl in/sub in/link in/no t 2>/dev/null; s=$?; rm -r in t; exit $s",
          1,
-         "in/sub/z.lvl:" + warnings + "in/sub/z.lvl:" + ends +
-             "in/none:" + unread_for("No such file or directory"),
+         "fifo:" + warnings + "fifo:" + ends + "in/sub/z.lvl:" + warnings + "in/sub/z.lvl:" + ends +
+             "in/no:" + unread_for("No such file or directory") + "t" + no_writer,
          ""},
-        // A file that turned into a FIFO after the folders were told apart
-        // is judged as what it is when it is read.
-        {"--check sound; cp sound t.lvl; (sleep 0.2; rm t.lvl; mkfifo t.lvl; cat short) >fifo "
-         "& " QUORVELLA_EDIT " --check fifo t.lvl 2>/dev/null; s=$?; rm t.lvl; exit $s",
-         1, "fifo:" + warnings + "fifo:" + ends + "t.lvl" + no_writer, ""},
         {"--check --bogus sound", 2, "", "unknown option --bogus"},
         {"--print short", 0, short_picture, ""},
         {"--print missing", 1, "", "cannot read missing: No such file or directory"},

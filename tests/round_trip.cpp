@@ -27,7 +27,7 @@ bool write_bytes(const std::string &path, const std::uint8_t *data, std::size_t 
 
 } // namespace
 
-std::string check_read_to_the_end(const std::uint8_t *data, std::size_t size, const Grid &loaded)
+std::string check_to_end(const std::uint8_t *data, std::size_t size, const Grid &loaded)
 {
     ReadReport report;
     Grid grid;
@@ -50,7 +50,7 @@ std::string check_round_trip(const std::uint8_t *data, std::size_t size, const s
     Position loaded_pieces[PIECE_COUNT];
     std::memcpy(loaded, level_grid, sizeof loaded);
     std::memcpy(loaded_pieces, piece_positions, sizeof loaded_pieces);
-    std::string form_problem = check_read_to_the_end(data, size, level_grid);
+    std::string form_problem = check_to_end(data, size, level_grid);
     if (!form_problem.empty())
         return form_problem;
 

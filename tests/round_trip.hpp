@@ -16,7 +16,7 @@ std::string check_round_trip(const std::uint8_t *data, std::size_t size, const s
 
 // A judge, reading to the end, reads the grid the editor loaded. Returns an
 // empty string, or what went wrong.
-std::string check_read_to_the_end(const std::uint8_t *data, std::size_t size, const Grid &loaded);
+std::string check_to_end(const std::uint8_t *data, std::size_t size, const Grid &loaded);
 
 // How many cells of level_grid hold the code.
 int count_cells(std::int32_t code);
