@@ -198,8 +198,9 @@ static void tell_folders_in(const std::string &folder, const std::vector<std::si
         const std::string &path = paths[at];
         const unsigned char type =
             listed ? type_listed(entries, path.substr(path.rfind('/') + 1)) : TYPE_UNTOLD;
-        (*folders)[at] =
-            type == DT_DIR || ((type == DT_UNKNOWN || type == DT_LNK) && is_folder_by_stat(path));
+        // A folder is asked too, so that one its user may not reach is
+        // told as it is when few paths name it: as no folder.
+        (*folders)[at] = (type == DT_DIR || type == DT_UNKNOWN || type == DT_LNK) && is_folder_by_stat(path);
     }
 }
 

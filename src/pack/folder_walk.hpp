@@ -77,9 +77,9 @@ void end_walk(FolderWalk *walk);
 
 // Which of the paths name folders (a link to one included; "-" is none).
 // Many paths in one folder, as a shell's *.lvl gives them, are told from
-// one reading of that folder's entries, by the type each entry has; a
-// path whose entry does not tell (a link, a file system that does not say,
-// a name not listed) is asked with stat, as each of a few paths is.
+// one reading of that folder's entries: an entry that is no folder nor
+// link is none; any other path (a folder, a link, a file system that does
+// not say, a name not listed) is asked with stat, as each of a few is.
 std::vector<bool> folders_among(const std::vector<std::string> &paths);
 
 #endif
