@@ -4,9 +4,13 @@
 #ifndef QUORVELLA_PACK_COMMAND_EXIT_HPP
 #define QUORVELLA_PACK_COMMAND_EXIT_HPP
 
-#include "pack/command_line.hpp"
-
 #include <string>
+
+// What a command came to, which is its exit status: done; found what the
+// user is to be told of (an error in a level, levels that differ, a picture
+// with errors, a level that cannot be printed); or failed (a usage error, a
+// file the command cannot read or write, output that cannot be written).
+enum CommandResult { COMMAND_DONE = 0, COMMAND_FOUND = 1, COMMAND_FAILED = 2 };
 
 // Standard output through the C library's buffer. Output that cannot be
 // written is said once: its reason on standard error, or, where the reader

@@ -9,6 +9,7 @@
 #ifndef QUORVELLA_PACK_COMMAND_LINE_HPP
 #define QUORVELLA_PACK_COMMAND_LINE_HPP
 
+#include "pack/command_exit.hpp"
 #include "pack/formats.hpp"
 
 #include <initializer_list>
@@ -34,12 +35,6 @@ bool args_has(const Arguments &arguments, const char *option);
 const FormatEntry *args_get(const Arguments &arguments, const char *option);
 // Whether the option, given any number of times, named the rule.
 bool args_names_rule(const Arguments &arguments, const char *option, Rule rule);
-
-// What a command came to, which is its exit status: done; found what the
-// user is to be told of (an error in a level, levels that differ, a picture
-// with errors, a level that cannot be printed); or failed (a usage error, a
-// file the command cannot read or write, output that cannot be written).
-enum CommandResult { COMMAND_DONE = 0, COMMAND_FOUND = 1, COMMAND_FAILED = 2 };
 
 // How many files a command names: exactly so many, at least one, or any
 // arguments at all, which it does not read (--help, --version).
